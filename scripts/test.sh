@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs every test: release build, ASan+UBSan build, TSan build of the sound tests, the fuzzers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+export VEXO_DESKTOP=headless VEXO_SOUND=virtual
+
+step() { echo; echo "== $*"; }
+
+step "release build"
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/release -j"$jobs"
+ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 300
+
+step "address and undefined-behaviour sanitizer build"
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_SANITIZE=address,undefined -DVEXO_BENCH=OFF >/dev/null
+cmake --build build/asan -j"$jobs"
+ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 600
+
+step "thread sanitizer build of the sound tests"
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_SANITIZE=thread -DVEXO_BENCH=OFF >/dev/null
+cmake --build build/tsan -j"$jobs"
+ctest --test-dir build/tsan --output-on-failure -j"$jobs" --timeout 600 -L 'audio|win32'
+
+step "fuzzers"
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVEXO_SANITIZE=address,undefined -DVEXO_FUZZ=ON -DVEXO_TESTS=OFF -DVEXO_BENCH=OFF >/dev/null
+cmake --build build/fuzz -j"$jobs"
+seconds=${VEXO_FUZZ_SECONDS:-60}
+for target in build/fuzz/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  corpus=build/fuzz/corpus_$name
+  mkdir -p "$corpus"
+  seeds=fuzz/corpus/${name#fuzz_}
+  echo "-- $name for ${seconds}s"
+  "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) 2>&1 | tail -n 15
+done
+echo; echo "all tests passed"

@@ -1,0 +1,8 @@
+#pragma once
+
+// Each vexotool command takes the arguments after its name and returns the exit status.
+int RunInfoCommand(int argc, char** argv);
+int RunFramesCommand(int argc, char** argv);
+int RunAudioCommand(int argc, char** argv);
+int RunBenchCommand(int argc, char** argv);
+int RunEncodeCommand(int argc, char** argv);
