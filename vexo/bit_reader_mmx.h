@@ -1,0 +1,63 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// LSB-first bit reader keeping a 64-bit buffer (the "MMX" variant). It delivers the
+// same bits as BitReader; it refills with one unaligned 8-byte load while the data
+// lasts and byte by byte (zeros past the end) near the end.
+struct BitReaderMmx {
+  const uint8_t* base;
+  size_t at;
+  size_t size;
+  uint64_t bits;
+  uint32_t count;
+};
+
+inline void BitReaderStart(BitReaderMmx* r, const uint8_t* data, size_t size) {
+  r->base = data;
+  r->at = 0;
+  r->size = size;
+  r->bits = 0;
+  r->count = 0;
+}
+
+inline void BitReaderRefill(BitReaderMmx* r) {
+  if (r->count >= 32) return;
+  if (r->at + 8 <= r->size) {
+    uint64_t v;
+    std::memcpy(&v, r->base + r->at, 8);
+    r->bits |= v << r->count;
+    r->at += (63 - r->count) >> 3;
+    r->count |= 56;
+    return;
+  }
+  while (r->count <= 56) {
+    uint64_t byte = r->at < r->size ? r->base[r->at] : 0;
+    r->bits |= byte << r->count;
+    r->at += 1;
+    r->count += 8;
+  }
+}
+
+inline uint32_t PeekBits(BitReaderMmx* r, uint32_t n) {
+  BitReaderRefill(r);
+  return uint32_t(r->bits) & ((1u << n) - 1);
+}
+
+inline void SkipBits(BitReaderMmx* r, uint32_t n) {
+  r->bits >>= n;
+  r->count -= n;
+}
+
+inline uint32_t ReadBits(BitReaderMmx* r, uint32_t n) {
+  uint32_t v = PeekBits(r, n);
+  SkipBits(r, n);
+  return v;
+}
+
+inline uint32_t ReadBit(BitReaderMmx* r) { return ReadBits(r, 1); }
+
+inline int BitReaderOverrun(const BitReaderMmx* r) {
+  return r->at * 8 - r->count > r->size * 8;
+}

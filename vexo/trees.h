@@ -1,0 +1,86 @@
+#pragma once
+#include <cstdint>
+
+#include "vexo/bit_reader.h"
+#include "vexo/bit_reader_mmx.h"
+#include "vexo/byte_tree.h"
+
+// One WordTree's descriptor: the word written into its recent-value slots at every
+// frame start, and the slots as byte offsets from the start of the TreeStorage.
+struct TreeDescriptor {
+  uint32_t resetWord;
+  uint32_t slot[3];
+};
+
+// The four WordTrees of a video (0 mono mask, 1 mono colour, 2 full block, 3 block type).
+// Fixed part of TreeStorageSize() bytes, then the node storage of trees 0 to 3, each as
+// large as its size field. Lookup entries: bits 8-31 byte offset of the node reached
+// from the storage start, bits 0-7 bits consumed; all zero for an absent tree.
+struct TreeStorage {
+  uint32_t size[4];
+  uint32_t lookup0[4096];
+  uint32_t lookup1[4096];
+  uint32_t lookup2[4096];
+  uint32_t lookup3[1024];
+  uint32_t marker;
+  TreeDescriptor tree[4];
+  uint32_t nodeCount[4]; // nodes of each tree (0 when absent), in the reserved space
+  uint32_t reserved;
+};
+static_assert(sizeof(TreeStorage) == 53352, "fixed part of the tree storage");
+
+constexpr uint32_t TreeWorkSize = 4096; // work area before the trees block
+
+inline uint32_t TreeStorageSize() { return 53352; }
+
+// Bytes of a TreeStorage for the four node-storage sizes, 0 when it would not fit in 32 bits.
+uint32_t TreeStorageBytes(uint32_t size0, uint32_t size1, uint32_t size2, uint32_t size3);
+
+// Reads the four WordTrees from the trees block at work + TreeWorkSize (treesSize bytes;
+// the block is never read past its end) into storage, which holds TreeStorageBytes(...)
+// bytes. The first TreeWorkSize bytes of work hold the two ByteTrees while building.
+// Returns 1, or 0 with a one-line reason in *reason (when reason is not null) for a
+// malformed block: a tree larger than its declared size or a ByteTree over 512 words,
+// a leaf decoded with a ByteTree that was never sent, no free marker value.
+int BuildTrees(uint8_t* work, TreeStorage* storage, uint32_t size0, uint32_t size1,
+               uint32_t size2, uint32_t size3, uint32_t treesSize, const char** reason);
+
+// 1 when tree k was present in the trees block.
+inline int TreePresent(const TreeStorage* storage, int k) { return storage->nodeCount[k] != 0; }
+
+// Node words of tree k.
+inline uint32_t* TreeNodes(TreeStorage* storage, int k) {
+  uint8_t* p = reinterpret_cast<uint8_t*>(storage) + sizeof(TreeStorage);
+  for (int i = 0; i < k; ++i) p += storage->size[i];
+  return reinterpret_cast<uint32_t*>(p);
+}
+
+inline uint32_t* TreeWord(TreeStorage* storage, uint32_t offset) {
+  return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(storage) + offset);
+}
+
+// Writes each tree's reset word into its three recent-value slots (every frame start).
+void ResetRecentValues(TreeStorage* storage);
+
+// Decodes one value from a present WordTree whose lookup table is L bits wide and
+// updates its recent-value slots.
+template <uint32_t L, class Reader>
+inline uint32_t DecodeWordTree(Reader* r, TreeStorage* storage, const uint32_t* lookup,
+                               const TreeDescriptor& tree, uint32_t marker) {
+  uint32_t e = lookup[PeekBits(r, L)];
+  SkipBits(r, e & 0xFF);
+  const uint32_t* node = TreeWord(storage, e >> 8);
+  uint32_t w = *node;
+  while ((w & 0xFFFF) == marker) {
+    node = ReadBit(r) ? node + 2 * (w >> 16) : node + 1;
+    w = *node;
+  }
+  uint32_t* s0 = TreeWord(storage, tree.slot[0]);
+  if (w != *s0) {
+    uint32_t* s1 = TreeWord(storage, tree.slot[1]);
+    *TreeWord(storage, tree.slot[2]) = *s1;
+    *s1 = *s0;
+    *s0 = w;
+  }
+  return w >> 16;
+}
