@@ -1,3 +1,5 @@
 #pragma once
 // The Windows services the player calls, as declared by our own layer.
 #include "platform/win32/win32_types.h"
+#include "platform/win32/win32_kernel.h"
+#include "platform/win32/win32_message_box.h"

@@ -1,0 +1,19 @@
+// The entry points that GetProcAddress finds, one line each. Modules named here exist;
+// KERNEL32, USER32 and GDI32 always exist, with or without entries.
+#include "platform/win32/win32_kernel.h"
+#include "platform/win32/win32_modules.h"
+
+#define VEXO_ENTRY(module, function) {module, #function, reinterpret_cast<FARPROC>(&function)}
+
+namespace {
+
+const ModuleEntry kEntries[] = {
+    VEXO_ENTRY("KERNEL32.DLL", GetVersion),
+};
+
+}  // namespace
+
+const ModuleEntry* ModuleEntries(uint32_t* count) {
+  *count = sizeof kEntries / sizeof kEntries[0];
+  return kEntries;
+}
