@@ -15,16 +15,6 @@ constexpr uint32_t OUTPUT_FORMAT_MASK = 0xC0000000u;
 constexpr uint8_t OUTPUT_MODE_VXO4 = 0x02;
 constexpr uint8_t OUTPUT_MODE_16BIT = 0x80;
 
-// A run of changed 64-pixel groups, in picture pixels.
-struct DirtyRun {
-  int32_t x, y, width, height;
-};
-
-// A rectangle of the output buffer, in output pixels and lines.
-struct QueuedRect {
-  int32_t left, top, right, bottom;
-};
-
 // Output geometry of one video and its changed-block map. The map (one byte per 16
 // blocks, then a 0 byte) follows the header at OutputMap(); for 16-bit output the
 // last 512 bytes of the descriptor hold palette16.

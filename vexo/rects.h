@@ -2,8 +2,7 @@
 #include <cstdint>
 
 #include "vexo/output.h"
-
-struct Vexo;
+#include "vexo/vexo.h"
 
 // Modes of VexoNextRect.
 constexpr int RECT_MERGED = 0;   // several rectangles, merged while worthwhile
@@ -16,4 +15,4 @@ int VexoNextRect(Vexo* vexo, int mode);
 
 // Next run of changed groups from the map (height 4, picture pixels): 1, or 0 when the
 // map is exhausted.
-int NextDirtyRun(OutputDescriptor* output, DirtyRun* run);
+int NextDirtyRun(OutputDescriptor* output, VexoRun* run);
