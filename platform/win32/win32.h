@@ -3,3 +3,6 @@
 #include "platform/win32/win32_types.h"
 #include "platform/win32/win32_kernel.h"
 #include "platform/win32/win32_message_box.h"
+#include "platform/win32/win32_user.h"
+#include "platform/win32/win32_gdi.h"
+#include "platform/win32/win32_shell.h"
