@@ -17,6 +17,9 @@ constexpr int kMaxStrings = 16;
 StringResource gStrings[kMaxStrings];
 int gStringCount = 0;
 
+// The own instance handle points here.
+char gOwnInstance;
+
 const std::string& OwnExecutable() {
   static const std::string path = [] {
     std::string result(PATH_MAX, '\0');
@@ -61,8 +64,17 @@ int WINAPI LoadStringA(HINSTANCE, UINT id, LPSTR buffer, int size) {
   return static_cast<int>(n);
 }
 
-DWORD WINAPI GetModuleFileNameA(HMODULE, LPSTR fileName, DWORD size) {
+HMODULE WINAPI GetModuleHandleA(LPCSTR name) {
+  if (!name) return reinterpret_cast<HMODULE>(&gOwnInstance);
+  return LoadLibraryA(name);
+}
+
+DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
   if (!fileName || size == 0) return 0;
+  if (module && module != reinterpret_cast<HMODULE>(&gOwnInstance)) {
+    fileName[0] = '\0';
+    return 0;
+  }
   const std::string& path = OwnExecutable();
   if (path.size() < size) {
     std::memcpy(fileName, path.c_str(), path.size() + 1);

@@ -35,7 +35,10 @@ BOOL WINAPI CloseHandle(HANDLE object);
 
 void WINAPI Sleep(DWORD milliseconds);
 
-// The path of the player's own executable (module null or the own instance). Answers the
+// Null answers the player's own instance; a name answers that module of the table when it
+// is present (as LoadLibraryA), else null.
+HMODULE WINAPI GetModuleHandleA(LPCSTR name);
+// The path of the player's own executable (module null or the own instance; 0 for others). Answers the
 // length copied; a short buffer gets size - 1 characters and its NUL, and the answer is size.
 DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 // String resources of the executable (see win32_resources.h). Copies at most size - 1
