@@ -24,7 +24,7 @@ inline void BitReaderStart(BitReader* r, const uint8_t* data, size_t size) {
 inline void BitReaderRefill(BitReader* r) {
   if (r->count >= 16) return;
   uint32_t pair;
-  if (r->at + 2 <= r->size) {
+  if (r->size >= 2 && r->at <= r->size - 2) {
     pair = r->base[r->at] | (uint32_t(r->base[r->at + 1]) << 8);
   } else {
     pair = r->at < r->size ? r->base[r->at] : 0;

@@ -24,7 +24,7 @@ inline void BitReaderStart(BitReaderMmx* r, const uint8_t* data, size_t size) {
 
 inline void BitReaderRefill(BitReaderMmx* r) {
   if (r->count >= 32) return;
-  if (r->at + 8 <= r->size) {
+  if (r->size >= 8 && r->at <= r->size - 8) {
     uint64_t v;
     std::memcpy(&v, r->base + r->at, 8);
     r->bits |= v << r->count;

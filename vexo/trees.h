@@ -62,25 +62,34 @@ inline uint32_t* TreeWord(TreeStorage* storage, uint32_t offset) {
 // Writes each tree's reset word into its three recent-value slots (every frame start).
 void ResetRecentValues(TreeStorage* storage);
 
-// Decodes one value from a present WordTree whose lookup table is L bits wide and
-// updates its recent-value slots.
+// A present WordTree resolved for decoding: its lookup table, the storage base that the
+// lookup offsets count from, and its recent-value slots.
+struct WordTreeCursor {
+  const uint32_t* lookup;
+  const uint8_t* base;
+  uint32_t* slot0;
+  uint32_t* slot1;
+  uint32_t* slot2;
+  uint32_t marker;
+};
+
+WordTreeCursor TreeCursor(TreeStorage* storage, int k);
+
+// Decodes one value with an L-bit lookup and updates the recent-value slots.
 template <uint32_t L, class Reader>
-inline uint32_t DecodeWordTree(Reader* r, TreeStorage* storage, const uint32_t* lookup,
-                               const TreeDescriptor& tree, uint32_t marker) {
-  uint32_t e = lookup[PeekBits(r, L)];
+inline uint32_t DecodeWordTree(Reader* r, const WordTreeCursor& t) {
+  uint32_t e = t.lookup[PeekBits(r, L)];
   SkipBits(r, e & 0xFF);
-  const uint32_t* node = TreeWord(storage, e >> 8);
+  const uint32_t* node = reinterpret_cast<const uint32_t*>(t.base + (e >> 8));
   uint32_t w = *node;
-  while ((w & 0xFFFF) == marker) {
+  while ((w & 0xFFFF) == t.marker) {
     node = ReadBit(r) ? node + 2 * (w >> 16) : node + 1;
     w = *node;
   }
-  uint32_t* s0 = TreeWord(storage, tree.slot[0]);
-  if (w != *s0) {
-    uint32_t* s1 = TreeWord(storage, tree.slot[1]);
-    *TreeWord(storage, tree.slot[2]) = *s1;
-    *s1 = *s0;
-    *s0 = w;
+  if (w != *t.slot0) {
+    *t.slot2 = *t.slot1;
+    *t.slot1 = *t.slot0;
+    *t.slot0 = w;
   }
   return w >> 16;
 }

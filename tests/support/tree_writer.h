@@ -91,7 +91,8 @@ struct CodeTree {
 
 // Writes the code of value (a leaf of tree) into w.
 inline void WriteCode(BitWriter& w, const CodeTree& tree, uint16_t value) {
-  for (int b : tree.Codes().at(value)) w.Bit(b);
+  const std::map<uint16_t, std::vector<int>> codes = tree.Codes();
+  for (int b : codes.at(value)) w.Bit(b);
 }
 
 // ByteTree: shape with raw 8-bit leaf values.

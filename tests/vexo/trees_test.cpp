@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/bit_writer.h"
+#include "tests/support/tree_writer.h"
+#include "tests/vexo/trees_fixture.h"
+#include "vexo/byte_tree.h"
+#include "vexo/trees.h"
+
+namespace {
+
+TEST(ByteTree, TwoLeavesAreTwentyBitsAndDecodeByOneBit) {
+  BitWriter w;
+  WriteByteTree(w, CodeTree::Balanced({0x41, 0x42}));
+  ASSERT_EQ(w.bitCount, 20u);
+  // 1, 0, 0x41, 0, 0x42, 0 least significant bit first.
+  BitWriter expected;
+  expected.Put(0b01, 2);
+  expected.Put(0x41, 8);
+  expected.Put(0, 1);
+  expected.Put(0x42, 8);
+  expected.Put(0, 1);
+  EXPECT_EQ(w.bytes, expected.bytes);
+
+  w.Bit(0);
+  w.Bit(1);
+  std::vector<uint8_t> data = w.Finish();
+  uint32_t nodes[ByteTreeWords];
+  BitReader r;
+  BitReaderStart(&r, data.data(), data.size());
+  ASSERT_TRUE(ReadByteTree(&r, nodes));
+  EXPECT_EQ(DecodeByteTree(&r, nodes), 0x41u);
+  EXPECT_EQ(DecodeByteTree(&r, nodes), 0x42u);
+  EXPECT_FALSE(BitReaderOverrun(&r));
+}
+
+TEST(ByteTree, TreeOf256LeavesFitsAndLongerShapesAreRefused) {
+  std::vector<uint16_t> all;
+  for (int i = 0; i < 256; ++i) all.push_back(uint16_t(i));
+  BitWriter w;
+  WriteByteTree(w, CodeTree::Skewed(all));
+  std::vector<uint8_t> data = w.Finish();
+  uint32_t nodes[ByteTreeWords];
+  BitReader r;
+  BitReaderStart(&r, data.data(), data.size());
+  EXPECT_TRUE(ReadByteTree(&r, nodes));
+
+  // 600 internal-node bits in a row: more than 512 words.
+  BitWriter deep;
+  for (int i = 0; i < 600; ++i) deep.Bit(1);
+  data = deep.Finish();
+  BitReaderStart(&r, data.data(), data.size());
+  EXPECT_FALSE(ReadByteTree(&r, nodes));
+}
+
+// Trees with one WordTree k; values are decoded with a fresh stream.
+struct OneTree {
+  VideoTrees t;
+  BuiltTrees built;
+  explicit OneTree(int k, CodeTree tree, std::array<uint16_t, 3> escapes = {0xFFF0, 0xFFF1, 0xFFF2}) {
+    t.tree[k] = tree;
+    t.escapes[k] = escapes;
+    built = BuildTreesFrom(t);
+  }
+};
+
+TEST(WordTree, SingleLeafDecodesWithZeroBits) {
+  OneTree one(2, CodeTree::Balanced({0x1234}));
+  ASSERT_TRUE(one.built.ok) << one.built.reason;
+  TreeStorage* s = one.built.storage();
+  for (uint32_t e : s->lookup2) ASSERT_EQ(e & 0xFF, 0u);
+  ResetRecentValues(s);
+  std::vector<uint8_t> data = {0xFF};
+  BitReader r;
+  BitReaderStart(&r, data.data(), data.size());
+  WordTreeCursor c = TreeCursor(s, 2);
+  EXPECT_EQ(DecodeWordTree<12>(&r, c), 0x1234u);
+  EXPECT_EQ(ReadBits(&r, 8), 0xFFu); // nothing was consumed
+}
+
+TEST(WordTree, CodesLongerThanTheLookupContinueBitByBit) {
+  std::vector<uint16_t> values;
+  for (uint16_t i = 0; i < 20; ++i) values.push_back(uint16_t(0x100 + i));
+  CodeTree tree = CodeTree::Skewed(values); // codes of 1 to 19 bits
+  for (int k : {2, 3}) {
+    OneTree one(k, tree);
+    ASSERT_TRUE(one.built.ok) << one.built.reason;
+    TreeStorage* s = one.built.storage();
+    ResetRecentValues(s);
+    BitWriter w;
+    std::vector<uint16_t> order = {0x113, 0x100, 0x10E, 0x10A, 0x112, 0x101};
+    for (uint16_t v : order) WriteCode(w, tree, v);
+    w.Put(0x2A5, 10); // a marker after the last code
+    std::vector<uint8_t> data = w.Finish();
+    WordTreeCursor c = TreeCursor(s, k);
+    BitReader r;
+    BitReaderMmx m;
+    BitReaderStart(&r, data.data(), data.size());
+    BitReaderStart(&m, data.data(), data.size());
+    for (uint16_t v : order) {
+      EXPECT_EQ(k == 3 ? DecodeWordTree<10>(&r, c) : DecodeWordTree<12>(&r, c), v);
+    }
+    ResetRecentValues(s);
+    for (uint16_t v : order) {
+      EXPECT_EQ(k == 3 ? DecodeWordTree<10>(&m, c) : DecodeWordTree<12>(&m, c), v);
+    }
+    EXPECT_EQ(ReadBits(&r, 10), 0x2A5u);
+    EXPECT_EQ(ReadBits(&m, 10), 0x2A5u);
+  }
+}
+
+// Tree 1 with leaves 0x0101.. and three escape leaves; codes written per test.
+struct SlotTree {
+  CodeTree tree = CodeTree::Balanced({0x0A0A, 0x0B0B, 0x0C0C, 0x0D0D, 0xE000, 0xE001, 0xE002, 0x0F0F});
+  OneTree one{1, tree, {0xE000, 0xE001, 0xE002}};
+  TreeStorage* s() { return one.built.storage(); }
+
+  std::vector<uint32_t> Decode(const std::vector<uint16_t>& leaves) {
+    BitWriter w;
+    for (uint16_t v : leaves) WriteCode(w, tree, v);
+    std::vector<uint8_t> data = w.Finish();
+    BitReader r;
+    BitReaderStart(&r, data.data(), data.size());
+    WordTreeCursor c = TreeCursor(s(), 1);
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < leaves.size(); ++i) out.push_back(DecodeWordTree<12>(&r, c));
+    return out;
+  }
+  std::array<uint32_t, 3> Slots() {
+    std::array<uint32_t, 3> v;
+    for (int j = 0; j < 3; ++j) v[j] = *TreeWord(s(), s()->tree[1].slot[j]) >> 16;
+    return v;
+  }
+};
+
+TEST(RecentValues, EscapesProduceZeroAfterTheResetAndFollowTheDecodedValues) {
+  SlotTree t;
+  ASSERT_TRUE(t.one.built.ok) << t.one.built.reason;
+  ResetRecentValues(t.s());
+  EXPECT_EQ(t.Decode({0xE000, 0xE001, 0xE002}), (std::vector<uint32_t>{0, 0, 0}));
+  ResetRecentValues(t.s());
+  // Slot 0 takes the first value; (a, b, c) then v, v, w gives (w, v, a).
+  EXPECT_EQ(t.Decode({0x0A0A, 0x0B0B, 0x0C0C}), (std::vector<uint32_t>{0x0A0A, 0x0B0B, 0x0C0C}));
+  EXPECT_EQ(t.Slots(), (std::array<uint32_t, 3>{0x0C0C, 0x0B0B, 0x0A0A}));
+  EXPECT_EQ(t.Decode({0x0D0D, 0x0D0D, 0x0F0F}), (std::vector<uint32_t>{0x0D0D, 0x0D0D, 0x0F0F}));
+  EXPECT_EQ(t.Slots(), (std::array<uint32_t, 3>{0x0F0F, 0x0D0D, 0x0C0C}));
+  // The slot-1 leaf with slots (a, b): produces b, leaves (b, a, b).
+  EXPECT_EQ(t.Decode({0xE001}), (std::vector<uint32_t>{0x0D0D}));
+  EXPECT_EQ(t.Slots(), (std::array<uint32_t, 3>{0x0D0D, 0x0F0F, 0x0D0D}));
+  EXPECT_EQ(t.Decode({0xE000, 0xE002}), (std::vector<uint32_t>{0x0D0D, 0x0D0D}));
+  ResetRecentValues(t.s());
+  EXPECT_EQ(t.Slots(), (std::array<uint32_t, 3>{0, 0, 0}));
+}
+
+TEST(RecentValues, EqualEscapesGiveTheLowerSlotAndAPrivateWordForTheOther) {
+  CodeTree tree = CodeTree::Balanced({0x0505, 0x7777, 0x0606});
+  OneTree one(1, tree, {0x7777, 0x7777, 0x1234});
+  ASSERT_TRUE(one.built.ok) << one.built.reason;
+  TreeStorage* s = one.built.storage();
+  uint32_t* nodes = TreeNodes(s, 1);
+  uint32_t base = uint32_t(reinterpret_cast<uint8_t*>(nodes) - reinterpret_cast<uint8_t*>(s));
+  // Slot 0 is the leaf (word 3 of 5 nodes); slots 1 and 2 live after the tree.
+  EXPECT_EQ(s->tree[1].slot[0], base + 4 * 3);
+  EXPECT_EQ(s->tree[1].slot[1], base + 4 * 6);
+  EXPECT_EQ(s->tree[1].slot[2], base + 4 * 7);
+}
+
+TEST(WordTree, LaterTreesMayReuseTheByteTreesOfEarlierOnes) {
+  CodeTree first = CodeTree::Balanced({0x0102, 0x0304});
+  CodeTree second = CodeTree::Balanced({0x0302, 0x0104});
+  BitWriter w;
+  WordTreeWriter writer;
+  writer.Write(w, first, {0xFFF0, 0xFFF1, 0xFFF2});
+  writer.Write(w, second, {0xFFF0, 0xFFF1, 0xFFF2}, false, false);
+  writer.Absent(w);
+  writer.Absent(w);
+  BuiltTrees b = BuildTreesFrom(w.Finish(4), {4 * 3 + 12, 4 * 3 + 12, 0, 0});
+  ASSERT_TRUE(b.ok) << b.reason;
+  BitWriter codes;
+  WriteCode(codes, second, 0x0104);
+  WriteCode(codes, second, 0x0302);
+  std::vector<uint8_t> data = codes.Finish();
+  ResetRecentValues(b.storage());
+  BitReader r;
+  BitReaderStart(&r, data.data(), data.size());
+  WordTreeCursor c = TreeCursor(b.storage(), 1);
+  EXPECT_EQ(DecodeWordTree<12>(&r, c), 0x0104u);
+  EXPECT_EQ(DecodeWordTree<12>(&r, c), 0x0302u);
+  EXPECT_FALSE(TreePresent(b.storage(), 2));
+  EXPECT_FALSE(TreePresent(b.storage(), 3));
+}
+
+TEST(WordTree, MarkerIsTheSmallestValueNoLeafHolds) {
+  VideoTrees t;
+  t.tree[0] = CodeTree::Balanced({1, 2, 4});
+  t.tree[3] = CodeTree::Balanced({3, 0xE000});
+  t.escapes[3] = {0xE000, 0xE001, 0xE002}; // an escape leaf counts as holding 0
+  BuiltTrees b = BuildTreesFrom(t);
+  ASSERT_TRUE(b.ok) << b.reason;
+  EXPECT_EQ(b.storage()->marker, 5u);
+}
+
+struct Refusal {
+  const char* name;
+  std::vector<uint8_t> block;
+  std::array<uint32_t, 4> sizes;
+  const char* reason;
+};
+
+std::vector<uint8_t> SingleTree(int k, const CodeTree& tree) {
+  VideoTrees t;
+  t.tree[k] = tree;
+  return t.Block();
+}
+
+TEST(BuildTrees, RefusesMalformedBlocksWithAReason) {
+  CodeTree five = CodeTree::Balanced({1, 2, 3});
+  std::vector<uint8_t> shortBlock = SingleTree(0, five);
+  shortBlock.resize(6);
+  BitWriter noHigh; // a tree that sends a low-byte tree but never a high-byte one
+  noHigh.Put(0b011, 3);
+  WriteByteTree(noHigh, CodeTree::Balanced({1}));
+  noHigh.Bit(0);
+  std::vector<uint8_t> deepBits(200, 0xFF); // present, low tree sent, then 1-bits only
+  const Refusal cases[] = {
+      {"node storage too small", SingleTree(0, five), {4 * 5 + 8, 0, 0, 0}, "declared size"},
+      {"no room for the private slots", SingleTree(3, five), {0, 0, 0, 4 * 5}, "declared size"},
+      {"byte tree never sent", noHigh.Finish(), {100, 0, 0, 0}, "never sent"},
+      {"byte tree over 512 words", deepBits, {100, 0, 0, 0}, "511 nodes"},
+      {"block ends inside a tree", shortBlock, {4 * 5 + 12, 0, 0, 0}, "ends inside"},
+      {"storage beyond 16 MB", SingleTree(0, five), {0x1000000, 0, 0, 0}, "16 MB"},
+  };
+  for (const Refusal& c : cases) {
+    BuiltTrees b = BuildTreesFrom(c.block, c.sizes);
+    EXPECT_FALSE(b.ok) << c.name;
+    ASSERT_NE(b.reason, nullptr) << c.name;
+    EXPECT_NE(std::string(b.reason).find(c.reason), std::string::npos) << c.name << ": " << b.reason;
+  }
+  // The exact declared size is enough.
+  EXPECT_TRUE(BuildTreesFrom(SingleTree(0, five), {4 * 5 + 12, 0, 0, 0}).ok);
+}
+
+TEST(BuildTrees, AbsentTreesHaveEmptyLookupsAndSlotsAtTheirStorage) {
+  VideoTrees t;
+  t.tree[3] = CodeTree::Balanced({2, 6});
+  BuiltTrees b = BuildTreesFrom(t);
+  ASSERT_TRUE(b.ok) << b.reason;
+  TreeStorage* s = b.storage();
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_FALSE(TreePresent(s, k));
+    uint32_t base = uint32_t(reinterpret_cast<uint8_t*>(TreeNodes(s, k)) - reinterpret_cast<uint8_t*>(s));
+    for (uint32_t slot : s->tree[k].slot) EXPECT_EQ(slot, base);
+    EXPECT_EQ(s->tree[k].resetWord, 0u);
+  }
+  for (uint32_t e : s->lookup0) ASSERT_EQ(e, 0u);
+  EXPECT_TRUE(TreePresent(s, 3));
+  EXPECT_EQ(TreeStorageSize(), 53352u);
+}
+
+} // namespace

@@ -1,0 +1,185 @@
+#include "vexo/trees.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kLookupBits[4] = {12, 12, 12, 10};
+constexpr uint32_t kMaxStorage = 0xFFFFFF; // lookup entries hold 24-bit offsets
+
+uint32_t* Lookup(TreeStorage* s, int k) {
+  uint32_t* tables[4] = {s->lookup0, s->lookup1, s->lookup2, s->lookup3};
+  return tables[k];
+}
+
+uint32_t NodeOffset(TreeStorage* s, int k) {
+  return uint32_t(reinterpret_cast<uint8_t*>(TreeNodes(s, k)) - reinterpret_cast<uint8_t*>(s));
+}
+
+struct Builder {
+  BitReader r;
+  uint32_t* lowTree;  // ByteTree slots of the work area
+  uint32_t* highTree;
+  bool haveLow = false;
+  bool haveHigh = false;
+  const char* failure = nullptr;
+
+  bool Fail(const char* why) {
+    failure = why;
+    return false;
+  }
+
+  // Reads WordTree k into its node storage. During building a leaf is (value << 16) | 1
+  // and an internal node (offset / 8) << 16.
+  bool ReadWordTree(TreeStorage* s, int k) {
+    TreeDescriptor& d = s->tree[k];
+    uint32_t base = NodeOffset(s, k);
+    d = TreeDescriptor{0, {base, base, base}};
+    s->nodeCount[k] = 0;
+    if (!ReadBit(&r)) return true;
+
+    if (ReadBit(&r)) {
+      if (!ReadByteTree(&r, lowTree)) return Fail("malformed tree: a byte tree has more than 511 nodes");
+      haveLow = true;
+    }
+    if (ReadBit(&r)) {
+      if (!ReadByteTree(&r, highTree)) return Fail("malformed tree: a byte tree has more than 511 nodes");
+      haveHigh = true;
+    }
+    if (!haveLow || !haveHigh) return Fail("malformed tree: it uses a byte tree that was never sent");
+    uint32_t escape[3];
+    for (uint32_t& e : escape) e = ReadBits(&r, 16);
+
+    uint32_t* nodes = TreeNodes(s, k);
+    uint32_t size = s->size[k];
+    uint32_t capacity = size < 12 ? 0 : (size - 12) / 4;
+    int32_t slotLeaf[3] = {-1, -1, -1};
+    uint32_t n = 0;
+    uint32_t pending = 0; // 1 + innermost unfinished node, chained through the node words
+    for (;;) {
+      if (n >= capacity) return Fail("malformed tree: it needs more storage than its declared size");
+      if (ReadBit(&r)) {
+        nodes[n] = pending;
+        pending = ++n;
+        continue;
+      }
+      uint32_t value = DecodeByteTree(&r, lowTree);
+      value |= DecodeByteTree(&r, highTree) << 8;
+      for (int j = 0; j < 3; ++j) {
+        if (value == escape[j]) {
+          slotLeaf[j] = int32_t(n);
+          value = 0;
+          break;
+        }
+      }
+      nodes[n++] = (value << 16) | 1;
+      if (pending == 0) break;
+      uint32_t p = pending - 1;
+      pending = nodes[p];
+      uint32_t eighths = (n - p) / 2; // (4 bytes x (n - p)) / 8
+      if (eighths > 0xFFFF) return Fail("malformed tree: a right child lies too far from its parent");
+      nodes[p] = eighths << 16;
+    }
+    ReadBit(&r); // end bit
+
+    for (int j = 0; j < 3; ++j) {
+      uint32_t word = slotLeaf[j] >= 0 ? uint32_t(slotLeaf[j]) : n + j;
+      if (slotLeaf[j] < 0) nodes[word] = 0;
+      d.slot[j] = base + 4 * word;
+    }
+    s->nodeCount[k] = n;
+    return true;
+  }
+};
+
+void FillLookup(TreeStorage* s, int k) {
+  const uint32_t bits = kLookupBits[k];
+  const uint32_t* nodes = TreeNodes(s, k);
+  const uint32_t base = NodeOffset(s, k);
+  uint32_t* table = Lookup(s, k);
+  for (uint32_t i = 0; i < (1u << bits); ++i) {
+    uint32_t node = 0, used = 0;
+    while (used < bits && (nodes[node] & 0xFFFF) == s->marker) {
+      node += (i >> used) & 1 ? 2 * (nodes[node] >> 16) : 1;
+      ++used;
+    }
+    table[i] = ((base + 4 * node) << 8) | used;
+  }
+}
+
+} // namespace
+
+WordTreeCursor TreeCursor(TreeStorage* storage, int k) {
+  const TreeDescriptor& d = storage->tree[k];
+  return WordTreeCursor{Lookup(storage, k), reinterpret_cast<const uint8_t*>(storage),
+                        TreeWord(storage, d.slot[0]), TreeWord(storage, d.slot[1]),
+                        TreeWord(storage, d.slot[2]), storage->marker};
+}
+
+uint32_t TreeStorageBytes(uint32_t size0, uint32_t size1, uint32_t size2, uint32_t size3) {
+  uint64_t total = uint64_t(TreeStorageSize()) + size0 + size1 + size2 + size3;
+  return total > kMaxStorage ? 0 : uint32_t(total);
+}
+
+int BuildTrees(uint8_t* work, TreeStorage* storage, uint32_t size0, uint32_t size1,
+               uint32_t size2, uint32_t size3, uint32_t treesSize, const char** reason) {
+  uint32_t total = TreeStorageBytes(size0, size1, size2, size3);
+  if (total == 0) {
+    if (reason) *reason = "malformed tree sizes: the trees need more than 16 MB";
+    return 0;
+  }
+  std::memset(storage, 0, total);
+  storage->size[0] = size0;
+  storage->size[1] = size1;
+  storage->size[2] = size2;
+  storage->size[3] = size3;
+
+  Builder b;
+  BitReaderStart(&b.r, work + TreeWorkSize, treesSize);
+  b.lowTree = reinterpret_cast<uint32_t*>(work);
+  b.highTree = b.lowTree + ByteTreeWords;
+  for (int k = 0; k < 4; ++k) {
+    if (!b.ReadWordTree(storage, k)) {
+      if (reason) *reason = b.failure;
+      return 0;
+    }
+  }
+  if (BitReaderOverrun(&b.r)) {
+    if (reason) *reason = "malformed tree: the trees block ends inside a tree";
+    return 0;
+  }
+
+  // The marker: the smallest value that no leaf produces.
+  uint64_t seen[1024] = {};
+  for (int k = 0; k < 4; ++k) {
+    const uint32_t* nodes = TreeNodes(storage, k);
+    for (uint32_t i = 0; i < storage->nodeCount[k]; ++i) {
+      if (nodes[i] & 0xFFFF) seen[nodes[i] >> 22] |= uint64_t(1) << ((nodes[i] >> 16) & 63);
+    }
+  }
+  uint32_t marker = 0;
+  while (marker < 65536 && (seen[marker >> 6] >> (marker & 63)) & 1) ++marker;
+  if (marker == 65536) {
+    if (reason) *reason = "malformed tree: every 16-bit value is a leaf, no marker is free";
+    return 0;
+  }
+  storage->marker = marker;
+
+  for (int k = 0; k < 4; ++k) {
+    uint32_t* nodes = TreeNodes(storage, k);
+    for (uint32_t i = 0; i < storage->nodeCount[k]; ++i) {
+      nodes[i] = (nodes[i] & 0xFFFF) ? (nodes[i] & 0xFFFF0000u) | (nodes[i] >> 16)
+                                     : nodes[i] | marker;
+    }
+    if (storage->nodeCount[k]) FillLookup(storage, k);
+  }
+  return 1;
+}
+
+void ResetRecentValues(TreeStorage* storage) {
+  for (int k = 0; k < 4; ++k) {
+    if (!storage->nodeCount[k]) continue;
+    const TreeDescriptor& d = storage->tree[k];
+    for (uint32_t slot : d.slot) *TreeWord(storage, slot) = d.resetWord;
+  }
+}
