@@ -1,0 +1,55 @@
+// Decoding speed of the two audio decoders, as multiples of real time.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "audio/transform_decoder.h"
+#include "tests/audio/transform_block_writer.h"
+
+namespace {
+
+// A chunk of transform blocks shaped like music: loud low bands, thinning towards the top.
+std::vector<uint8_t> MusicLikeBlocks(const TransformDecoder* d, bool dct, int blocks) {
+  std::mt19937 random(7);
+  const uint32_t n = d->transformLength;
+  std::vector<uint8_t> chunk;
+  for (int b = 0; b < blocks; ++b) {
+    std::vector<TransformChannelCode> codes(d->transformChannels);
+    for (TransformChannelCode& code : codes) {
+      code.c0Bits = CodedInteger(static_cast<int32_t>(random() % 20000) - 10000);
+      code.c1Bits = CodedInteger(static_cast<int32_t>(random() % 200) - 100);
+      for (uint32_t k = 0; k < d->bandCount; ++k) code.quantisers.push_back(20 + random() % 20);
+      for (uint32_t i = 2; i < n; ++i) {
+        uint32_t limit = i < n / 8 ? 200 : i < n / 3 ? 20 : i < n * 2 / 3 ? 3 : random() % 4 == 0;
+        code.values.push_back(limit ? static_cast<int32_t>(random() % (2 * limit + 1)) - int32_t(limit) : 0);
+      }
+    }
+    std::vector<uint8_t> block = TransformBlock(dct, codes, n);
+    chunk.insert(chunk.end(), block.begin(), block.end());
+  }
+  return chunk;
+}
+
+void TransformRealtime(benchmark::State& state, uint32_t rate, uint32_t channels, uint32_t useDct) {
+  TransformDecoder* d = TransformOpen(rate, channels, useDct);
+  const int blocks = 16;
+  std::vector<uint8_t> chunk = MusicLikeBlocks(d, useDct, blocks);
+  for (auto _ : state) {
+    const uint8_t* p = chunk.data();
+    for (int b = 0; b < blocks; ++b) {
+      const int16_t* samples;
+      TransformDecodeBlock(d, &samples, nullptr, p, chunk.data() + chunk.size(), &p);
+      benchmark::DoNotOptimize(samples);
+    }
+  }
+  double secondsPerIteration = blocks * double(d->blockBytes - d->overlapBytes) / (2.0 * channels * rate);
+  state.counters["realtime"] =
+      benchmark::Counter(secondsPerIteration * state.iterations(), benchmark::Counter::kIsRate);
+  TransformClose(d);
+}
+
+BENCHMARK_CAPTURE(TransformRealtime, dct_44100_stereo, 44100, 2, 1);
+BENCHMARK_CAPTURE(TransformRealtime, rdft_22050_stereo, 22050, 2, 0);
+
+}  // namespace
