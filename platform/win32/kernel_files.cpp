@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,7 +30,10 @@ int FileDescriptor(HANDLE handle) {
 HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD, LPVOID, DWORD creationDisposition, DWORD,
                           HANDLE) {
   if (!fileName || desiredAccess != GENERIC_READ || creationDisposition != OPEN_EXISTING) return INVALID_HANDLE_VALUE;
-  const int fd = open(fileName, O_RDONLY | O_CLOEXEC);
+  std::string path = fileName;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return INVALID_HANDLE_VALUE;
   struct stat info;
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {

@@ -22,7 +22,8 @@
 #define INVALID_FILE_SIZE 0xFFFFFFFFu
 
 // Opens an existing file for reading (the only form the player uses); INVALID_HANDLE_VALUE
-// on failure, also for a directory or any other access or disposition.
+// on failure, also for a directory or any other access or disposition. "\" separates
+// folders as "/" does.
 HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPVOID securityAttributes,
                           DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 // Reads up to toRead bytes; *bytesRead is what was read (fewer at the end of the file).
