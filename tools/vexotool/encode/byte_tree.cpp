@@ -24,7 +24,7 @@ uint64_t ByteTreeBits(const ByteCode& code) {
   return (leaves - 1) + 9 * leaves + 1;
 }
 
-void WriteByteTree(BitWriter* w, const ByteCode& code) {
+void WriteByteTree(CodeWriter* w, const ByteCode& code) {
   for (int32_t node : code.tree.preorder) {
     if (node < 0) {
       PutBits(w, 1, 1);

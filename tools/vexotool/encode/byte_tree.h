@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tools/vexotool/encode/bit_writer.h"
+#include "tools/vexotool/encode/code_writer.h"
 #include "tools/vexotool/encode/huffman.h"
 
 // A ByteTree: a Huffman code over 8-bit values, sent in preorder (1 internal node,
@@ -21,7 +21,7 @@ struct ByteCode {
 ByteCode BuildByteCode(const uint64_t counts[256]);
 // Bits that WriteByteTree takes.
 uint64_t ByteTreeBits(const ByteCode& code);
-void WriteByteTree(BitWriter* w, const ByteCode& code);
-inline void PutByte(BitWriter* w, const ByteCode& code, uint8_t value) {
+void WriteByteTree(CodeWriter* w, const ByteCode& code);
+inline void PutByte(CodeWriter* w, const ByteCode& code, uint8_t value) {
   PutLongBits(w, code.code[value], code.length[value]);
 }

@@ -1,6 +1,6 @@
 #include "tools/vexotool/encode/dpcm_encoder.h"
 
-#include "tools/vexotool/encode/bit_writer.h"
+#include "tools/vexotool/encode/code_writer.h"
 #include "tools/vexotool/encode/byte_tree.h"
 
 namespace {
@@ -35,7 +35,7 @@ void EncodeDpcm(const int16_t* samples, size_t frames, int channels, int bits,
     if (streams[t].empty()) counts[t][0] = 1;
     codes[t] = BuildByteCode(counts[t]);
   }
-  BitWriter w;
+  CodeWriter w;
   StartBits(&w, out);
   PutBits(&w, 1, 1);
   PutBits(&w, channels == 2, 1);

@@ -44,11 +44,10 @@ void StorePicture(const uint8_t* indices, int width, int height, bool halfLines,
   }
 }
 
-}  // namespace
+// The frame time in 10-microsecond units of a header frame-rate field.
+int64_t FrameTicks(int32_t frameRate) { return frameRate > 0 ? int64_t(frameRate) * 100 : -int64_t(frameRate); }
 
-int64_t FrameTimeOf(int32_t frameRate) {
-  return frameRate > 0 ? int64_t(frameRate) * 100 : -int64_t(frameRate);
-}
+}  // namespace
 
 bool EncodeVexo(const EncodeOptions& options, const FrameSource& source, const std::string& outPath,
                 EncodeSummary* summary, std::string* error) {
@@ -57,7 +56,7 @@ bool EncodeVexo(const EncodeOptions& options, const FrameSource& source, const s
     *error = "no frames to encode";
     return false;
   }
-  const int64_t frameTime = FrameTimeOf(options.frameRate);
+  const int64_t frameTime = FrameTicks(options.frameRate);
   InputImage image;
   if (!source.load(0, &image, error)) return false;
   const int width = image.width, height = image.height;
@@ -118,8 +117,8 @@ bool EncodeVexo(const EncodeOptions& options, const FrameSource& source, const s
     }
     if (!quantise) {
       for (int i = 0; i < kPaletteBytes; ++i) {
-        framePalette[i] = NearestComponent(image.palette[i]);
-        if (k == 0 && ExpandComponent(framePalette[i]) != image.palette[i]) ++roundedEntries;
+        framePalette[i] = NearestSixBit(image.palette[i]);
+        if (k == 0 && ExpandSixBit(framePalette[i]) != image.palette[i]) ++roundedEntries;
       }
       std::memcpy(indices.data(), image.pixels.data(), indices.size());
     } else {

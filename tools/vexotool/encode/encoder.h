@@ -48,5 +48,3 @@ struct EncodeSummary {
 
 bool EncodeVexo(const EncodeOptions& options, const FrameSource& source, const std::string& outPath,
                 EncodeSummary* summary, std::string* error);
-// The frame time in 10-microsecond units of a header frame-rate field.
-int64_t FrameTimeOf(int32_t frameRate);

@@ -3,15 +3,15 @@
 #include <cstdlib>
 #include <cstring>
 
-uint8_t NearestComponent(uint8_t value) {
+uint8_t NearestSixBit(uint8_t value) {
   int best = 0;
   for (int v = 1; v < 64; ++v)
-    if (std::abs(ExpandComponent(v) - value) < std::abs(ExpandComponent(best) - value)) best = v;
+    if (std::abs(ExpandSixBit(v) - value) < std::abs(ExpandSixBit(best) - value)) best = v;
   return static_cast<uint8_t>(best);
 }
 
 void ExpandPalette(const uint8_t* palette6, uint8_t* palette8) {
-  for (int i = 0; i < kPaletteBytes; ++i) palette8[i] = ExpandComponent(palette6[i]);
+  for (int i = 0; i < kPaletteBytes; ++i) palette8[i] = ExpandSixBit(palette6[i]);
 }
 
 namespace {

@@ -53,7 +53,7 @@ inline int Key(const uint8_t* rgb) {
   static uint8_t table[256];
   static bool ready = false;
   if (!ready) {
-    for (int i = 0; i < 256; ++i) table[i] = NearestComponent(static_cast<uint8_t>(i));
+    for (int i = 0; i < 256; ++i) table[i] = NearestSixBit(static_cast<uint8_t>(i));
     ready = true;
   }
   return table[rgb[0]] << 12 | table[rgb[1]] << 6 | table[rgb[2]];
@@ -63,7 +63,7 @@ int Lookup(ColourMapper* m, const uint8_t* rgb) {
   int key = Key(rgb);
   int16_t& slot = m->nearest[key];
   if (slot < 0) {
-    uint8_t c[3] = {ExpandComponent(key >> 12), ExpandComponent((key >> 6) & 63), ExpandComponent(key & 63)};
+    uint8_t c[3] = {ExpandSixBit(key >> 12), ExpandSixBit((key >> 6) & 63), ExpandSixBit(key & 63)};
     int best = 0, bestDistance = 1 << 30;
     for (int i = 0; i < 256; ++i) {
       int d = Distance(c, m->palette8 + 3 * i);
@@ -88,12 +88,12 @@ int MakePalette(const ColourHistogram& h, uint8_t* palette6) {
   std::vector<Bin> all;
   for (int key = 0; key < (1 << 18); ++key)
     if (h.count[key])
-      all.push_back({{ExpandComponent(key >> 12), ExpandComponent((key >> 6) & 63), ExpandComponent(key & 63)},
+      all.push_back({{ExpandSixBit(key >> 12), ExpandSixBit((key >> 6) & 63), ExpandSixBit(key & 63)},
                      h.count[key]});
   if (all.empty()) return 0;
   if (all.size() <= 256) {
     for (size_t i = 0; i < all.size(); ++i)
-      for (int k = 0; k < 3; ++k) palette6[3 * i + k] = NearestComponent(all[i].c[k]);
+      for (int k = 0; k < 3; ++k) palette6[3 * i + k] = NearestSixBit(all[i].c[k]);
     return static_cast<int>(all.size());
   }
   std::vector<Box> boxes(1);
@@ -146,7 +146,7 @@ int MakePalette(const ColourHistogram& h, uint8_t* palette6) {
   }
   for (size_t i = 0; i < k; ++i)
     for (int c = 0; c < 3; ++c)
-      palette6[3 * i + c] = NearestComponent(static_cast<uint8_t>(std::clamp(centre[3 * i + c] + 0.5, 0.0, 255.0)));
+      palette6[3 * i + c] = NearestSixBit(static_cast<uint8_t>(std::clamp(centre[3 * i + c] + 0.5, 0.0, 255.0)));
   return static_cast<int>(k);
 }
 

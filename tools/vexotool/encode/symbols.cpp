@@ -26,7 +26,7 @@ void CountTokens(const uint32_t* tokens, size_t count, TreeStats stats[kTreeCoun
   }
 }
 
-bool WriteTokens(const uint32_t* tokens, size_t count, const TreeSet& trees, BitWriter* w) {
+bool WriteTokens(const uint32_t* tokens, size_t count, const TreeSet& trees, CodeWriter* w) {
   RecentValues recent;
   for (size_t i = 0; i < count; ++i) {
     uint32_t kind = tokens[i] >> 16;

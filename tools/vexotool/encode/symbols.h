@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/vexotool/encode/bit_writer.h"
+#include "tools/vexotool/encode/code_writer.h"
 #include "tools/vexotool/encode/word_tree.h"
 
 // A frame's coded content as tokens: a value for one of the four trees, or raw bits
@@ -27,4 +27,4 @@ struct RecentValues {
 void CountTokens(const uint32_t* tokens, size_t count, TreeStats stats[kTreeCount]);
 // Writes a frame's tokens with the trees, each value by its shortest code. Returns
 // false when a value has no code in the trees (statistics and tokens disagree).
-bool WriteTokens(const uint32_t* tokens, size_t count, const TreeSet& trees, BitWriter* w);
+bool WriteTokens(const uint32_t* tokens, size_t count, const TreeSet& trees, CodeWriter* w);

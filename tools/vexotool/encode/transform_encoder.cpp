@@ -4,7 +4,7 @@
 #include <cmath>
 #include <complex>
 
-#include "tools/vexotool/encode/bit_writer.h"
+#include "tools/vexotool/encode/code_writer.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ void ForwardRdft(const double* x, int n, double* c) {
   }
 }
 
-void PutCodedFloat(BitWriter* w, double value) {
+void PutCodedFloat(CodeWriter* w, double value) {
   uint32_t sign = value < 0;
   double a = std::fabs(value);
   uint32_t e = 0, m = 0;
@@ -92,7 +92,7 @@ inline int Width(uint32_t v) {
 
 // Writes coefficients 2..N-1 (quantised magnitudes and signs) as runs, choosing the
 // run split with the fewest bits.
-void WriteRuns(BitWriter* w, const std::vector<uint32_t>& mag, const std::vector<bool>& neg, int n) {
+void WriteRuns(CodeWriter* w, const std::vector<uint32_t>& mag, const std::vector<bool>& neg, int n) {
   const int chunks = (n - 2 + 7) / 8;
   std::vector<int> width(chunks, 0), nonzero(chunks, 0), size(chunks, 0);
   for (int t = 0; t < chunks; ++t)
@@ -176,7 +176,7 @@ void EncodeTransformBlock(TransformEncoder* e, const int16_t* samples, size_t co
   const size_t start = block * size_t(e->blockSamples - e->overlap);
   const double scale = static_cast<float>(2.0 / std::sqrt(double(n)));
   const double target = 10.0 + 2.5 * e->quality;  // signal-to-noise ratio in dB
-  BitWriter w;
+  CodeWriter w;
   StartBits(&w, out);
   if (e->useDct) PutBits(&w, 0, 2);
   std::vector<double> x(n), c(n);

@@ -18,9 +18,8 @@ bool Fail(VexoFileWriter* w, std::string* error, const char* what) {
 }  // namespace
 
 std::vector<uint8_t> HeaderBytes(const VexoFileHeader& h, uint32_t treesSize) {
-  std::vector<uint8_t> out;
-  const char* signature = h.version == 2 ? "VXO2" : "VXO4";
-  out.insert(out.end(), signature, signature + 4);
+  std::vector<uint8_t> out = {'V', 'X', 'O', uint8_t(h.version == 2 ? '2' : '4')};
+  out.reserve(104);
   Put32(&out, h.width);
   Put32(&out, h.height);
   Put32(&out, h.frameCount);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "tools/vexotool/encode/bit_writer.h"
+#include "tools/vexotool/encode/code_writer.h"
 #include "tools/vexotool/encode/symbols.h"
 
 namespace {
@@ -59,7 +59,7 @@ bool BuildVideoTrees(VideoEncoder* v, std::string* error) {
 }
 
 bool WriteVideoData(const VideoEncoder& v, size_t k, std::vector<uint8_t>* out) {
-  BitWriter w;
+  CodeWriter w;
   StartBits(&w, out);
   const size_t begin = v.tokenStart[k], end = v.tokenStart[k + 1];
   if (!WriteTokens(v.tokens.data() + begin, end - begin, v.trees, &w)) return false;

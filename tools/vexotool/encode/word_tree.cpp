@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tools/vexotool/encode/bit_writer.h"
+#include "tools/vexotool/encode/code_writer.h"
 #include "tools/vexotool/encode/byte_tree.h"
 #include "tools/vexotool/encode/huffman.h"
 
@@ -49,7 +49,7 @@ void ChooseEscapes(const TreeStats& s, const std::vector<bool>& isLeaf, uint16_t
 }
 
 // Sends the low or high ByteTree when that is shorter than reusing the slot's tree.
-void ChooseByteTree(BitWriter* w, const uint64_t counts[256], ByteCode* slot) {
+void ChooseByteTree(CodeWriter* w, const uint64_t counts[256], ByteCode* slot) {
   ByteCode fresh = BuildByteCode(counts);
   uint64_t freshBits = ByteTreeBits(fresh), reuseBits = 0;
   bool reusable = slot->present;
@@ -72,7 +72,7 @@ void ChooseByteTree(BitWriter* w, const uint64_t counts[256], ByteCode* slot) {
 
 bool BuildTreeSet(const TreeStats stats[kTreeCount], TreeSet* set, std::string* error) {
   std::vector<uint8_t> block;
-  BitWriter w;
+  CodeWriter w;
   StartBits(&w, &block);
   ByteCode lowSlot, highSlot;
   std::vector<bool> held(65536, false);  // values held by leaves of all trees (marker)

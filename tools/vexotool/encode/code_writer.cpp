@@ -1,12 +1,12 @@
-#include "tools/vexotool/encode/bit_writer.h"
+#include "tools/vexotool/encode/code_writer.h"
 
-void StartBits(BitWriter* w, std::vector<uint8_t>* out) {
+void StartBits(CodeWriter* w, std::vector<uint8_t>* out) {
   w->out = out;
   w->buffer = 0;
   w->count = 0;
 }
 
-void PutLongBits(BitWriter* w, uint64_t value, int n) {
+void PutLongBits(CodeWriter* w, uint64_t value, int n) {
   while (n > 32) {
     PutBits(w, static_cast<uint32_t>(value), 32);
     value >>= 32;
@@ -15,7 +15,7 @@ void PutLongBits(BitWriter* w, uint64_t value, int n) {
   PutBits(w, static_cast<uint32_t>(value), n);
 }
 
-void FinishBits(BitWriter* w, int align) {
+void FinishBits(CodeWriter* w, int align) {
   while (w->count > 0) {
     w->out->push_back(static_cast<uint8_t>(w->buffer));
     w->buffer >>= 8;

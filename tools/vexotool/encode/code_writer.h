@@ -4,15 +4,15 @@
 #include <vector>
 
 // Appends bit fields least significant bit first, bytes in increasing order.
-struct BitWriter {
+struct CodeWriter {
   std::vector<uint8_t>* out = nullptr;
   uint64_t buffer = 0;
   int count = 0;  // bits held in buffer
 };
 
-void StartBits(BitWriter* w, std::vector<uint8_t>* out);
+void StartBits(CodeWriter* w, std::vector<uint8_t>* out);
 // Writes the low n bits of value (n at most 32).
-inline void PutBits(BitWriter* w, uint32_t value, int n) {
+inline void PutBits(CodeWriter* w, uint32_t value, int n) {
   if (n == 0) return;
   w->buffer |= static_cast<uint64_t>(value & (n == 32 ? 0xFFFFFFFFu : ((1u << n) - 1))) << w->count;
   w->count += n;
@@ -26,7 +26,7 @@ inline void PutBits(BitWriter* w, uint32_t value, int n) {
   }
 }
 // Writes a code of up to 64 bits, first bit in bit 0.
-void PutLongBits(BitWriter* w, uint64_t value, int n);
+void PutLongBits(CodeWriter* w, uint64_t value, int n);
 // Flushes the partial byte(s) and pads with zero bytes to a multiple of `align` bytes
 // of the output vector.
-void FinishBits(BitWriter* w, int align);
+void FinishBits(CodeWriter* w, int align);
