@@ -23,5 +23,6 @@ void RewindSoundTracks(Vexo*) {}
 void SoundOff(Vexo*) {}
 bool SoundOn(Vexo*, int32_t) { return true; }
 void CloseSoundTracks(Vexo* vexo) { vexo->clockTrack = -1; }
+void ReleaseIdleSoundState() {}
 uint32_t ClockTrackTopUps(const Vexo*) { return 0; }
 void ServiceSoundDriver() {}

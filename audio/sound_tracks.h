@@ -26,9 +26,10 @@ bool SoundFrameLate(Vexo* vexo);
 void RewindSoundTracks(Vexo* vexo);
 void SoundOff(Vexo* vexo);
 bool SoundOn(Vexo* vexo, int32_t k);
-// Closes every open track of the video and releases the shared DPCM tree area when no track
-// is left open anywhere.
+// Closes every open track of the video (clockTrack becomes -1).
 void CloseSoundTracks(Vexo* vexo);
+// Releases the shared DPCM tree area when no track is open anywhere.
+void ReleaseIdleSoundState();
 // The clock track's silence top-ups (the summary's sound skips), 0 without sound.
 uint32_t ClockTrackTopUps(const Vexo* vexo);
 // The installed driver's service operation, when any track is open.

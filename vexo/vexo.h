@@ -111,6 +111,10 @@ struct Vexo {
   // End of the current frame's bytes (frameData + its length): coded data is never read
   // beyond it.
   uint8_t* frameEnd;
+  // Why decoding stopped (a short read, a malformed frame), null while it goes on.
+  const char* frameError;
+  // Frame time of the file's own frame-rate field, before any override.
+  uint32_t fileFrameTime;
 };
 
 static_assert(offsetof(Vexo, reserved) == 100, "the record begins with the 104-byte header");
@@ -119,7 +123,7 @@ constexpr uint32_t VEXO_NO_TIME = 0xFFFFFFFF;
 
 // readFailed values (any non-zero value stops decoding).
 constexpr int32_t VEXO_SHORT_READ = 1;       // the file delivered fewer bytes than asked
-constexpr int32_t VEXO_MALFORMED_FRAME = 2;  // a frame's chunks run past its end
+constexpr int32_t VEXO_MALFORMED_FRAME = 2;  // a frame is malformed (see frameError)
 
 // Per-file statistics for the playback summary.
 struct PlaybackStats {
@@ -129,11 +133,14 @@ struct PlaybackStats {
   uint32_t averageFrameBytes, memoryBytes, bufferBytes, bufferPeakBytes;
 };
 
-// Opening and closing.
+// Opening and closing. VexoLastOpenError gives a one-line reason for the last VexoOpen
+// that answered null ("" after a successful open).
 Vexo* VexoOpen(const void* source, uint32_t flags, int32_t bufferSize);
-// A memory image whose size is known: every table and frame is checked against it.
+// A memory image whose size is known: every table and frame is checked against it, and no
+// byte outside the image is ever read.
 Vexo* VexoOpenMemory(const void* image, uint32_t size, uint32_t flags, int32_t bufferSize);
 void VexoClose(Vexo* vexo);
+const char* VexoLastOpenError();
 uint32_t VexoSetReadSpeed(uint32_t bytesPerSecond);
 void VexoSetFrameRate(int32_t rate);
 

@@ -1,0 +1,6 @@
+#pragma once
+#include "vexo/vexo.h"
+
+// Releases every buffer of the record, closes its file when closeFile is set, clears and
+// releases the record itself. The sound tracks must be closed already.
+void DiscardVexo(Vexo* vexo, bool closeFile);

@@ -1,0 +1,43 @@
+#include "vexo/debug_log.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
+#include "platform/win32/win32_kernel.h"
+
+namespace {
+
+constexpr uint32_t kDebugStateRead = 0x80000000u;
+uint32_t debugState = 0;
+
+void Emit(const char* line) {
+  char buffer[600];
+  std::snprintf(buffer, sizeof buffer, "%s\r\n", line);
+  OutputDebugStringA(buffer);
+}
+
+}  // namespace
+
+void ReadDebugState() {
+  if (debugState & kDebugStateRead) return;
+  debugState = GetProfileIntA("Vexo", "Debug", 0) | kDebugStateRead;
+}
+
+bool VexoLogging() { return (debugState & 0xFF) == 1; }
+
+void VexoLog(const char* text) {
+  if (VexoLogging()) Emit(text);
+}
+
+void VexoLogNumber(const char* text, int64_t number) {
+  if (!VexoLogging()) return;
+  char line[160];
+  std::snprintf(line, sizeof line, "%s%" PRId64, text, number);
+  Emit(line);
+}
+
+void VexoLogText(const char* text, const char* value) {
+  if (!VexoLogging()) return;
+  OutputDebugStringA((std::string(text) + value + "\r\n").c_str());
+}
