@@ -13,6 +13,7 @@ struct Command {
 
 // Commands are added here as they are built.
 const Command kCommands[] = {
+    {"encode", RunEncodeCommand, "encode --out FILE.vxo [options] FRAME...   make a Vexo file from PNG pictures and sound"},
     {nullptr, nullptr, nullptr},
 };
 

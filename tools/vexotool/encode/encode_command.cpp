@@ -1,0 +1,180 @@
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/vexotool/commands.h"
+#include "tools/vexotool/encode/encoder.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: vexotool encode --out FILE.vxo [options] FRAME...\n"
+    "  FRAME: PNG files or directories of PNG files (sorted by name), all the same size\n"
+    "  --version 2|4          file version (default 4)\n"
+    "  --fps F                frames per second (default 15)\n"
+    "  --frame-time-ms N      milliseconds per frame\n"
+    "  --ring                 add a ring frame for seamless looping\n"
+    "  --interlace            store every second line, shown interlaced\n"
+    "  --double               store every second line, shown doubled\n"
+    "  --palette per-video|adaptive   palette of RGB pictures (default per-video)\n"
+    "  --dither               error diffusion when quantising RGB pictures\n"
+    "  --lossy N              merge blocks within N per colour component into skips or fills\n"
+    "  --track T:FILE[:CODEC[:QUALITY]]   sound track T (0-6); CODEC pcm, dpcm, dct or rdft\n"
+    "                         (default pcm); QUALITY 1-10 for dct and rdft (default 5)\n";
+
+int Usage(const char* problem) {
+  if (problem) std::fprintf(stderr, "vexotool encode: %s\n", problem);
+  std::fputs(kUsage, stderr);
+  return 1;
+}
+
+bool ParseInt(const char* s, long low, long high, long* out) {
+  char* end = nullptr;
+  long v = std::strtol(s, &end, 10);
+  if (!*s || *end || v < low || v > high) return false;
+  *out = v;
+  return true;
+}
+
+bool ParseCodec(const std::string& s, SoundCodec* codec) {
+  if (s == "pcm") *codec = SoundCodec::kPcm;
+  else if (s == "dpcm") *codec = SoundCodec::kDpcm;
+  else if (s == "dct") *codec = SoundCodec::kDct;
+  else if (s == "rdft") *codec = SoundCodec::kRdft;
+  else return false;
+  return true;
+}
+
+// T:FILE[:CODEC[:QUALITY]]; FILE may itself contain ':'.
+bool ParseTrack(const std::string& spec, TrackRequest* t) {
+  size_t colon = spec.find(':');
+  long index;
+  if (colon == std::string::npos || !ParseInt(spec.substr(0, colon).c_str(), 0, 6, &index)) return false;
+  t->index = static_cast<int>(index);
+  std::string rest = spec.substr(colon + 1);
+  size_t last = rest.rfind(':');
+  if (last != std::string::npos) {
+    std::string tail = rest.substr(last + 1);
+    long quality;
+    size_t before = rest.rfind(':', last - 1);
+    if (last > 0 && before != std::string::npos && ParseInt(tail.c_str(), 1, 10, &quality) &&
+        ParseCodec(rest.substr(before + 1, last - before - 1), &t->codec)) {
+      t->quality = static_cast<int>(quality);
+      rest = rest.substr(0, before);
+    } else if (ParseCodec(tail, &t->codec)) {
+      rest = rest.substr(0, last);
+    }
+  }
+  t->path = rest;
+  return !t->path.empty();
+}
+
+void PrintSummary(const EncodeSummary& s, const std::string& out) {
+  const double raw = double(s.storedWidth) * s.storedHeight * s.frames;
+  std::printf("%s: %zu frames, %dx%d stored, %.2f s, %llu bytes\n", out.c_str(), s.frames, s.storedWidth,
+              s.storedHeight, s.seconds, static_cast<unsigned long long>(s.fileBytes));
+  std::printf("  video: %llu bytes (%.2f%% of raw indices), palettes %llu bytes\n",
+              static_cast<unsigned long long>(s.videoBytes), raw > 0 ? 100.0 * s.videoBytes / raw : 0.0,
+              static_cast<unsigned long long>(s.paletteBytes));
+  for (const TrackSummary& t : s.tracks) {
+    const double seconds = s.seconds > 0 ? s.seconds : 1;
+    const double pcm = double(t.decodedBytes);
+    std::printf("  track %d: %s, %u Hz, %s, %d-bit, %llu bytes, %.1f kbit/s (%.2f%% of raw)\n", t.index,
+                CodecName(t.codec), t.rate, t.channels == 2 ? "stereo" : "mono", t.bits,
+                static_cast<unsigned long long>(t.chunkBytes), t.chunkBytes * 8 / seconds / 1000,
+                pcm > 0 ? 100.0 * t.chunkBytes / pcm : 0.0);
+  }
+  for (const std::string& note : s.notes) std::printf("  note: %s\n", note.c_str());
+}
+
+}  // namespace
+
+int RunEncodeCommand(int argc, char** argv) {
+  EncodeOptions options;
+  options.progress = true;
+  std::string out;
+  std::vector<std::string> inputs;
+  bool paceSet = false;
+  for (int i = 0; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    long n;
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "--out" && hasValue) {
+      out = argv[++i];
+    } else if (a == "--version" && hasValue) {
+      if (!ParseInt(argv[++i], 2, 4, &n) || n == 3) return Usage("--version takes 2 or 4");
+      options.version = static_cast<int>(n);
+    } else if (a == "--fps" && hasValue) {
+      double fps = std::atof(argv[++i]);
+      if (!(fps >= 0.01 && fps <= 100000)) return Usage("--fps takes a rate above 0");
+      if (paceSet) return Usage("give --fps or --frame-time-ms, not both");
+      options.frameRate = -static_cast<int32_t>(std::lround(100000.0 / fps));
+      if (options.frameRate == 0) options.frameRate = -1;
+      paceSet = true;
+    } else if (a == "--frame-time-ms" && hasValue) {
+      if (!ParseInt(argv[++i], 1, 1000000, &n)) return Usage("--frame-time-ms takes milliseconds above 0");
+      if (paceSet) return Usage("give --fps or --frame-time-ms, not both");
+      options.frameRate = static_cast<int32_t>(n);
+      paceSet = true;
+    } else if (a == "--ring") {
+      options.ring = true;
+    } else if (a == "--interlace") {
+      options.interlace = true;
+    } else if (a == "--double") {
+      options.doubled = true;
+    } else if (a == "--palette" && hasValue) {
+      std::string p = argv[++i];
+      if (p == "per-video") options.adaptivePalette = false;
+      else if (p == "adaptive") options.adaptivePalette = true;
+      else return Usage("--palette takes per-video or adaptive");
+    } else if (a == "--dither") {
+      options.dither = true;
+    } else if (a == "--lossy" && hasValue) {
+      if (!ParseInt(argv[++i], 0, 255, &n)) return Usage("--lossy takes 0 to 255");
+      options.lossy = static_cast<int>(n);
+    } else if (a == "--track" && hasValue) {
+      TrackRequest t;
+      if (!ParseTrack(argv[++i], &t)) return Usage("--track takes T:FILE[:CODEC[:QUALITY]]");
+      options.tracks.push_back(t);
+    } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
+      return Usage(("unknown or incomplete option " + a).c_str());
+    } else {
+      inputs.push_back(a);
+    }
+  }
+  if (out.empty()) return Usage("--out is required");
+  if (options.interlace && options.doubled) return Usage("--interlace and --double exclude each other");
+  if (options.tracks.size() > 7) return Usage("at most seven tracks");
+  std::vector<std::string> files;
+  std::string error;
+  for (const std::string& in : inputs) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(in, ec)) {
+      if (!ListPngFiles(in, &files, &error)) {
+        std::fprintf(stderr, "vexotool encode: %s\n", error.c_str());
+        return 1;
+      }
+    } else {
+      files.push_back(in);
+    }
+  }
+  if (files.empty()) return Usage("no frames given");
+  FrameSource source;
+  source.count = files.size();
+  source.load = [&files](size_t k, InputImage* image, std::string* err) { return LoadPng(files[k], image, err); };
+  EncodeSummary summary;
+  if (!EncodeVexo(options, source, out, &summary, &error)) {
+    std::fprintf(stderr, "vexotool encode: %s\n", error.c_str());
+    std::remove(out.c_str());
+    return 1;
+  }
+  PrintSummary(summary, out);
+  return 0;
+}

@@ -1,0 +1,230 @@
+#include "tools/vexotool/encode/encoder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "tools/vexotool/encode/palette_chunk.h"
+#include "tools/vexotool/encode/quantiser.h"
+#include "tools/vexotool/encode/video_encoder.h"
+#include "tools/vexotool/encode/vexo_writer.h"
+
+namespace {
+
+struct Progress {
+  bool enabled;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now(), last = start;
+  bool shown = false;
+  void Update(const char* what, size_t done, size_t total) {
+    if (!enabled) return;
+    auto now = std::chrono::steady_clock::now();
+    if (now - start < std::chrono::seconds(1) || now - last < std::chrono::milliseconds(500)) return;
+    last = now;
+    shown = true;
+    std::fprintf(stderr, "\r%s: frame %zu of %zu   ", what, done, total);
+    std::fflush(stderr);
+  }
+  void Done() {
+    if (shown) std::fprintf(stderr, "\r%60s\r", "");
+  }
+};
+
+// Turns an input picture into the stored picture: columns padded to a multiple of 4 by
+// repeating the last one, every second line for interlaced or doubled files, lines
+// padded the same way.
+void StorePicture(const uint8_t* indices, int width, int height, bool halfLines, int storedWidth,
+                  int storedHeight, uint8_t* out) {
+  for (int y = 0; y < storedHeight; ++y) {
+    int sy = std::min(halfLines ? 2 * y : y, height - 1);
+    const uint8_t* row = indices + size_t(sy) * width;
+    uint8_t* dst = out + size_t(y) * storedWidth;
+    std::memcpy(dst, row, width);
+    for (int x = width; x < storedWidth; ++x) dst[x] = row[width - 1];
+  }
+}
+
+// The frame time in 10-microsecond units of a header frame-rate field.
+int64_t FrameTicks(int32_t frameRate) { return frameRate > 0 ? int64_t(frameRate) * 100 : -int64_t(frameRate); }
+
+}  // namespace
+
+bool EncodeVexo(const EncodeOptions& options, const FrameSource& source, const std::string& outPath,
+                EncodeSummary* summary, std::string* error) {
+  *summary = EncodeSummary();
+  if (source.count == 0) {
+    *error = "no frames to encode";
+    return false;
+  }
+  const int64_t frameTime = FrameTicks(options.frameRate);
+  InputImage image;
+  if (!source.load(0, &image, error)) return false;
+  const int width = image.width, height = image.height;
+  const bool halfLines = options.interlace || options.doubled;
+  const int storedWidth = (width + 3) & ~3;
+  const int storedHeight = ((halfLines ? (height + 1) / 2 : height) + 3) & ~3;
+  summary->width = width;
+  summary->height = height;
+  summary->storedWidth = storedWidth;
+  summary->storedHeight = storedHeight;
+  if (storedWidth != width || (halfLines ? storedHeight * 2 != height : storedHeight != height))
+    summary->notes.push_back("picture padded to whole 4x4 blocks");
+
+  Progress progress{options.progress};
+  // Colour reduction for RGB input: one palette for the video, made from up to 300
+  // pictures spread over it, or (adaptive) a new one whenever the colours drift.
+  ColourMapper mapper;
+  uint8_t palette6[kPaletteBytes] = {};
+  double paletteError = 0;
+  // Indexed pictures are kept as they are; RGB ones (or a sequence that starts with one)
+  // are quantised.
+  const bool quantise = !image.indexed;
+  if (quantise && !options.adaptivePalette) {
+    ColourHistogram histogram;
+    const size_t step = std::max<size_t>(1, source.count / 300);
+    std::vector<uint8_t> rgb;
+    for (size_t k = 0; k < source.count; k += step) {
+      InputImage pic;
+      if (!source.load(k, &pic, error)) return false;
+      if (pic.indexed) {
+        rgb.resize(pic.pixels.size() * 3);
+        for (size_t i = 0; i < pic.pixels.size(); ++i) std::memcpy(&rgb[3 * i], pic.palette + 3 * pic.pixels[i], 3);
+        AddToHistogram(&histogram, rgb.data(), pic.pixels.size());
+      } else {
+        AddToHistogram(&histogram, pic.pixels.data(), pic.pixels.size() / 3);
+      }
+      progress.Update("palette", k + 1, source.count);
+    }
+    MakePalette(histogram, palette6);
+    SetMapperPalette(&mapper, palette6);
+  }
+
+  VideoEncoder video;
+  SetUpVideoEncoder(&video, storedWidth, storedHeight, options.version, options.lossy);
+  std::vector<uint8_t> indices(size_t(width) * height), stored(size_t(storedWidth) * storedHeight);
+  std::vector<uint8_t> rgb;
+  int roundedEntries = 0;
+  for (size_t k = 0; k < source.count; ++k) {
+    if (k > 0 && !source.load(k, &image, error)) return false;
+    if (image.width != width || image.height != height) {
+      *error = "picture " + std::to_string(k) + " differs in size from the first";
+      return false;
+    }
+    uint8_t framePalette[kPaletteBytes];
+    if (!quantise && !image.indexed) {
+      *error = "picture " + std::to_string(k) + " is not indexed like the first";
+      return false;
+    }
+    if (!quantise) {
+      for (int i = 0; i < kPaletteBytes; ++i) {
+        framePalette[i] = NearestSixBit(image.palette[i]);
+        if (k == 0 && ExpandSixBit(framePalette[i]) != image.palette[i]) ++roundedEntries;
+      }
+      std::memcpy(indices.data(), image.pixels.data(), indices.size());
+    } else {
+      const uint8_t* pixels = image.pixels.data();
+      if (image.indexed) {
+        rgb.resize(image.pixels.size() * 3);
+        for (size_t i = 0; i < image.pixels.size(); ++i) std::memcpy(&rgb[3 * i], image.palette + 3 * image.pixels[i], 3);
+        pixels = rgb.data();
+      }
+      if (options.adaptivePalette) {
+        double e = k == 0 ? 0 : MappingError(&mapper, pixels, indices.size());
+        if (k == 0 || e > 2 * paletteError + 100) {
+          ColourHistogram histogram;
+          AddToHistogram(&histogram, pixels, indices.size());
+          uint8_t previous[kPaletteBytes];
+          std::memcpy(previous, palette6, kPaletteBytes);
+          MakePalette(histogram, palette6);
+          if (k > 0) AlignPalette(previous, palette6);
+          SetMapperPalette(&mapper, palette6);
+          paletteError = MappingError(&mapper, pixels, indices.size());
+        }
+      }
+      MapPicture(&mapper, pixels, width, height, options.dither, indices.data());
+      std::memcpy(framePalette, palette6, kPaletteBytes);
+    }
+    StorePicture(indices.data(), width, height, halfLines, storedWidth, storedHeight, stored.data());
+    AddVideoFrame(&video, stored.data(), framePalette);
+    progress.Update("pictures", k + 1, source.count);
+  }
+  if (roundedEntries)
+    summary->notes.push_back(std::to_string(roundedEntries) +
+                             " palette components of the first picture rounded to 6 bits");
+  if (options.ring) AddRingFrame(&video);
+  if (!BuildVideoTrees(&video, error)) return false;
+
+  std::vector<SoundTrackEncoder> tracks(options.tracks.size());
+  std::vector<bool> slotUsed(7, false);
+  for (size_t i = 0; i < options.tracks.size(); ++i) {
+    const TrackRequest& r = options.tracks[i];
+    if (r.index < 0 || r.index > 6 || slotUsed[r.index]) {
+      *error = "track numbers must be distinct and 0 to 6";
+      return false;
+    }
+    slotUsed[r.index] = true;
+    if (frameTime == 0) {
+      *error = "sound tracks need a frame rate";
+      return false;
+    }
+    if (!PrepareSoundTrack(&tracks[i], r, frameTime, error)) return false;
+  }
+  std::sort(tracks.begin(), tracks.end(),
+            [](const SoundTrackEncoder& a, const SoundTrackEncoder& b) { return a.request.index < b.request.index; });
+
+  VexoFileWriter writer;
+  const size_t storedFrames = StoredFrames(video);
+  if (!OpenVexoFile(&writer, outPath, storedFrames, video.trees.block.size(), error)) return false;
+  std::vector<uint8_t> frame;
+  for (size_t k = 0; k < storedFrames; ++k) {
+    const bool ringFrame = k == source.count;
+    frame.clear();
+    uint8_t type = 0;
+    if (!video.paletteChunks[k].empty()) {
+      type |= 1;
+      frame = video.paletteChunks[k];
+      summary->paletteBytes += frame.size();
+    }
+    for (SoundTrackEncoder& t : tracks) {
+      const size_t before = frame.size();
+      if (!AppendSoundChunk(&t, ringFrame ? 0 : k, &frame)) continue;
+      type |= uint8_t(2u << t.request.index);
+      if (!ringFrame) {
+        t.chunkBytes += frame.size() - before;
+        const uint8_t* p = frame.data() + before;
+        t.decodedBytes += t.request.codec == SoundCodec::kPcm
+                              ? frame.size() - before - 4
+                              : uint32_t(p[4] | p[5] << 8 | p[6] << 16 | uint32_t(p[7]) << 24);
+      }
+    }
+    const size_t before = frame.size();
+    if (!WriteVideoData(video, k, &frame)) {
+      *error = "internal error: a value has no code";
+      return false;
+    }
+    summary->videoBytes += frame.size() - before;
+    if (!WriteVexoFrame(&writer, frame, type, video.noSkip[k], error)) return false;
+    progress.Update("writing", k + 1, storedFrames);
+  }
+  VexoFileHeader header;
+  header.version = options.version;
+  header.width = storedWidth;
+  header.height = storedHeight;
+  header.frameCount = static_cast<uint32_t>(source.count);
+  header.frameRate = options.frameRate;
+  header.videoFlags = (options.ring ? 1u : 0u) | (options.interlace ? 2u : 0u) | (options.doubled ? 4u : 0u);
+  for (int k = 0; k < 4; ++k) header.treeSizes[k] = video.trees.storageSize[k];
+  for (const SoundTrackEncoder& t : tracks) {
+    header.trackInfo[t.request.index] = t.trackInfo;
+    header.audioSize[t.request.index] = static_cast<uint32_t>(t.decodedBytes);
+    summary->tracks.push_back({t.request.index, t.request.codec, uint32_t(t.sound.rate), t.sound.channels, t.bits,
+                               t.chunkBytes, t.decodedBytes});
+  }
+  const uint64_t fileBytes = writer.bytes;
+  if (!CloseVexoFile(&writer, header, video.trees.block, error)) return false;
+  progress.Done();
+  summary->frames = source.count;
+  summary->fileBytes = fileBytes;
+  summary->seconds = double(frameTime) * source.count / 100000.0;
+  return true;
+}

@@ -1,0 +1,92 @@
+#include "tools/vexotool/encode/sound_track.h"
+
+#include <cstring>
+
+#include "tools/vexotool/encode/dpcm_encoder.h"
+
+namespace {
+
+void PutWord(std::vector<uint8_t>* out, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) (*out)[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Decoded bytes up to the start of regular frame k, a multiple of 4.
+uint64_t Boundary(const SoundTrackEncoder& t, size_t k) {
+  return (uint64_t(k) * t.frameTime * t.bytesPerSecond / 100000) & ~uint64_t(3);
+}
+
+}  // namespace
+
+const char* CodecName(SoundCodec codec) {
+  switch (codec) {
+    case SoundCodec::kPcm: return "pcm";
+    case SoundCodec::kDpcm: return "dpcm";
+    case SoundCodec::kDct: return "dct";
+    case SoundCodec::kRdft: return "rdft";
+  }
+  return "?";
+}
+
+bool PrepareSoundTrack(SoundTrackEncoder* t, const TrackRequest& request, int64_t frameTime,
+                       std::string* error) {
+  t->request = request;
+  t->frameTime = frameTime;
+  if (!LoadSound(request.path, &t->sound, error)) return false;
+  const bool transform = request.codec == SoundCodec::kDct || request.codec == SoundCodec::kRdft;
+  t->bits = transform ? 16 : t->sound.bits;
+  t->bytesPerSecond = uint32_t(t->sound.rate) * t->sound.channels * (t->bits / 8);
+  t->trackInfo = uint32_t(t->sound.rate) | (1u << 30);
+  if (t->sound.channels == 2) t->trackInfo |= 1u << 28;
+  if (t->bits == 16) t->trackInfo |= 1u << 29;
+  if (request.codec != SoundCodec::kPcm) t->trackInfo |= 1u << 31;
+  if (transform) t->trackInfo |= 1u << 27;
+  if (request.codec == SoundCodec::kDct) t->trackInfo |= 1u << 26;
+  if (transform)
+    SetUpTransformEncoder(&t->transform, t->sound.rate, t->sound.channels,
+                          request.codec == SoundCodec::kDct, request.quality);
+  return true;
+}
+
+bool AppendSoundChunk(SoundTrackEncoder* t, size_t k, std::vector<uint8_t>* out) {
+  const int channels = t->sound.channels;
+  const size_t at = out->size();
+  const size_t count = t->sound.samples.size();
+  const int16_t* samples = t->sound.samples.data();
+  uint64_t decoded = 0;
+  if (t->request.codec == SoundCodec::kDct || t->request.codec == SoundCodec::kRdft) {
+    const uint64_t blockBytes = TransformBlockBytes(t->transform);
+    const uint64_t first = (Boundary(*t, k) + blockBytes - 1) / blockBytes;
+    const uint64_t last = (Boundary(*t, k + 1) + blockBytes - 1) / blockBytes;
+    if (last == first) return false;
+    out->resize(at + 8);
+    for (uint64_t b = first; b < last; ++b) EncodeTransformBlock(&t->transform, samples, count, b, out);
+    decoded = (last - first) * blockBytes;
+  } else {
+    const int frameSize = channels * t->bits / 8;
+    const uint64_t begin = Boundary(*t, k), end = Boundary(*t, k + 1);
+    if (end == begin) return false;
+    const size_t frames = (end - begin) / frameSize;
+    const size_t first = begin / frameSize * channels;
+    std::vector<int16_t> part(frames * channels, 0);
+    for (size_t i = 0; i < part.size() && first + i < count; ++i) part[i] = samples[first + i];
+    decoded = end - begin;
+    if (t->request.codec == SoundCodec::kDpcm) {
+      out->resize(at + 8);
+      EncodeDpcm(part.data(), frames, channels, t->bits, out);
+    } else {
+      out->resize(at + 4 + decoded);
+      uint8_t* p = out->data() + at + 4;
+      for (int16_t s : part) {
+        if (t->bits == 8) {
+          *p++ = static_cast<uint8_t>((s >> 8) + 128);
+        } else {
+          *p++ = static_cast<uint8_t>(s);
+          *p++ = static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8);
+        }
+      }
+    }
+  }
+  PutWord(out, at, static_cast<uint32_t>(out->size() - at));
+  if (t->request.codec != SoundCodec::kPcm) PutWord(out, at + 4, static_cast<uint32_t>(decoded));
+  return true;
+}
