@@ -1,0 +1,50 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Format word of a converter: size bits in the low nibble, output depth in the top two bits.
+constexpr uint32_t FORMAT_1X = 1;
+constexpr uint32_t FORMAT_2X = 2;
+constexpr uint32_t FORMAT_SMOOTH = 4;
+constexpr uint32_t FORMAT_INTERLACE = 8;
+constexpr uint32_t FORMAT_555 = 0x80000000u;
+constexpr uint32_t FORMAT_565 = 0xC0000000u;
+constexpr uint32_t FORMAT_DEPTH_BITS = 0xC0000000u;
+
+// PaletteLayout bits: how the entries of a palette lie in memory.
+constexpr uint32_t PALETTE_SPACED = 1;     // every component followed by a skipped byte
+constexpr uint32_t PALETTE_SWAPPED = 2;    // blue, green, red
+constexpr uint32_t PALETTE_FOUR_BYTE = 4;  // 4-byte entries
+constexpr uint32_t PALETTE_SKIP_FIRST = 8; // with PALETTE_FOUR_BYTE: components in bytes 1-3
+
+constexpr uint32_t kBlendEntries = 256 * 256;
+
+// Converts rectangles of an 8-bit frame into the screen's format and size.
+// The record and its tables are one AllocAligned block.
+struct PixelConverter {
+  uint32_t format;
+  uint8_t* palette;       // 768 bytes (r, g, b); 16-bit output or smoothing, else null
+  void* blend;            // 256 x 256 uint8_t (8-bit output) or uint16_t (16-bit); smoothing only
+  uint16_t* lookup16;     // 256 pixels; 16-bit output only
+  int32_t kind;
+  uint32_t paletteVersion;
+  uint32_t lookupVersion;
+  uint32_t blendVersion;
+  int32_t blendDepth;
+  int32_t forceNextPalette;
+};
+
+// 0-3 for 8-bit output, 6-9 for 16-bit: +1 doubled, +2 interlaced, +3 smoothed.
+int32_t ConverterKind(uint32_t format);
+
+PixelConverter* CreateConverter(uint32_t format);
+void SetConverterPalette(PixelConverter* converter, const void* palette, uint32_t layout);
+int SetConverterFormat(PixelConverter* converter, uint32_t format);
+void RebuildConverterTables(PixelConverter* converter);
+// buffer holds at least 31 bytes.
+char* DescribeConverter(const PixelConverter* converter, char* buffer);
+// dst is where the frame's top-left pixel lands; dstX, dstY, srcX, srcY, width, height in source pixels.
+void ConvertRect(const PixelConverter* converter, void* dst, int32_t dstPitch, int32_t dstX,
+                 int32_t dstY, const uint8_t* src, int32_t srcPitch, int32_t srcX, int32_t srcY,
+                 int32_t width, int32_t height);
+void FreeConverter(PixelConverter* converter);
