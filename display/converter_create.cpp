@@ -48,6 +48,12 @@ PixelConverter* CreateConverter(uint32_t format) {
 int SetConverterFormat(PixelConverter* converter, uint32_t format) {
   if (WantsDepth16(format) && !converter->lookup16) return 0;
   if (WantsSmoothing(format) && !converter->blend) return 0;
+  if (WantsDepth16(format) && WantsDepth16(converter->format) &&
+      IsFormat565(format) != IsFormat565(converter->format)) {
+    // The 16-bit tables hold pixels of the old packing: mark them stale.
+    converter->lookupVersion = converter->paletteVersion - 1;
+    converter->blendVersion = converter->paletteVersion - 1;
+  }
   converter->kind = ConverterKind(format);
   converter->format = format;
   RebuildConverterTables(converter);

@@ -9,7 +9,10 @@ constexpr uint32_t FORMAT_SMOOTH = 4;
 constexpr uint32_t FORMAT_INTERLACE = 8;
 constexpr uint32_t FORMAT_555 = 0x80000000u;
 constexpr uint32_t FORMAT_565 = 0xC0000000u;
-constexpr uint32_t FORMAT_DEPTH_BITS = 0xC0000000u;
+constexpr uint32_t FORMAT_DEPTH_BITS = 0xC0000000u;  // either set: 16-bit output
+
+// 16-bit output packs 5-6-5 only with both depth bits; any other 16-bit word packs 5-5-5.
+constexpr bool IsFormat565(uint32_t format) { return (format & FORMAT_DEPTH_BITS) == FORMAT_565; }
 
 // PaletteLayout bits: how the entries of a palette lie in memory.
 constexpr uint32_t PALETTE_SPACED = 1;     // every component followed by a skipped byte
