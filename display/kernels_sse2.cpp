@@ -12,16 +12,21 @@ namespace {
 
 inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
-inline uint64_t Load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
+// Lookups of in[0..3] in words 0-3 of a vector (words 4-7 zero).
+inline __m128i Look4(const uint16_t* lookup, const uint8_t* in) {
+  __m128i v = _mm_cvtsi32_si128(lookup[in[0]]);
+  v = _mm_insert_epi16(v, lookup[in[1]], 1);
+  v = _mm_insert_epi16(v, lookup[in[2]], 2);
+  return _mm_insert_epi16(v, lookup[in[3]], 3);
 }
 
-// Four lookups packed into 64 bits, first pixel lowest.
-inline uint64_t Look4(const uint16_t* lookup, uint32_t four) {
-  return uint64_t{lookup[four & 0xFF]} | uint64_t{lookup[(four >> 8) & 0xFF]} << 16 |
-         uint64_t{lookup[(four >> 16) & 0xFF]} << 32 | uint64_t{lookup[four >> 24]} << 48;
+// Lookups of in[0..7], one per word.
+inline __m128i Look8(const uint16_t* lookup, const uint8_t* in) {
+  __m128i v = Look4(lookup, in);
+  v = _mm_insert_epi16(v, lookup[in[4]], 4);
+  v = _mm_insert_epi16(v, lookup[in[5]], 5);
+  v = _mm_insert_epi16(v, lookup[in[6]], 6);
+  return _mm_insert_epi16(v, lookup[in[7]], 7);
 }
 
 template <bool Both>
@@ -72,9 +77,7 @@ void DoubleKernel16Mmx(const PixelConverter* c, uint8_t* out, ptrdiff_t outPitch
   for (int32_t y = 0; y < height; ++y, out += 2 * outPitch, in += inPitch) {
     int32_t x = 0;
     for (; x + 8 <= width; x += 8) {
-      uint64_t eight = Load64(in + x);
-      __m128i v = _mm_set_epi64x(static_cast<long long>(Look4(lookup, static_cast<uint32_t>(eight >> 32))),
-                                 static_cast<long long>(Look4(lookup, static_cast<uint32_t>(eight))));
+      const __m128i v = Look8(lookup, in + x);
       __m128i lo = _mm_unpacklo_epi16(v, v), hi = _mm_unpackhi_epi16(v, v);
       uint8_t* o = out + 4 * x;
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o), lo);
@@ -92,9 +95,7 @@ void InterlaceKernel16Mmx(const PixelConverter* c, uint8_t* out, ptrdiff_t outPi
   for (int32_t y = 0; y < height; ++y, out += 2 * outPitch, in += inPitch) {
     int32_t x = 0;
     for (; x + 4 <= width; x += 4) {
-      uint32_t four;
-      std::memcpy(&four, in + x, 4);
-      __m128i v = _mm_cvtsi64_si128(static_cast<long long>(Look4(lookup, four)));
+      const __m128i v = Look4(lookup, in + x);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_unpacklo_epi16(v, v));
     }
     DoubleTail16(out, outPitch, false, lookup, in, x, width);

@@ -121,3 +121,31 @@ uint32_t FormatForKind(int kind, uint32_t depth16) {
 }
 
 }  // namespace ref
+
+namespace ref {
+
+RectCase RandomRect(std::mt19937& rng, int kind) {
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  RectCase rc{};
+  rc.frameWidth = pick(40, 72);
+  rc.frameHeight = pick(8, 24);
+  rc.srcPitch = rc.frameWidth + pick(0, 9);
+  rc.width = pick(1, 40);
+  rc.height = pick(1, 6);
+  rc.srcX = pick(0, rc.frameWidth - rc.width);
+  rc.srcY = pick(0, rc.frameHeight - rc.height);
+  rc.dstX = pick(0, rc.frameWidth - rc.width);
+  rc.dstY = pick(0, rc.frameHeight - rc.height);
+  const int scale = kind % 6 == 0 ? 1 : 2, bytes = kind >= 6 ? 2 : 1;
+  rc.dstPitch = rc.frameWidth * scale * bytes + pick(0, 13);
+  rc.dstRows = rc.frameHeight * scale;
+  return rc;
+}
+
+Surface RandomSurface(std::mt19937& rng, const RectCase& rc) {
+  Surface s;
+  s.bytes = RandomBytes(rng, 2 * Surface::kGuard + size_t(rc.dstPitch) * rc.dstRows);
+  return s;
+}
+
+}  // namespace ref

@@ -34,3 +34,23 @@ uint32_t FormatForKind(int kind, uint32_t depth16 = FORMAT_565);
 constexpr int kKinds[] = {0, 1, 2, 3, 6, 7, 8, 9};
 
 }  // namespace ref
+
+namespace ref {
+
+// A random rectangle of a random frame, and a destination surface of matching size whose
+// rows are padded and which has guard bytes on both sides.
+struct RectCase {
+  int32_t frameWidth, frameHeight, srcPitch, srcX, srcY, width, height;
+  int32_t dstPitch, dstX, dstY, dstRows;
+};
+RectCase RandomRect(std::mt19937& rng, int kind);
+
+struct Surface {
+  static constexpr size_t kGuard = 64;
+  std::vector<uint8_t> bytes;
+  uint8_t* origin() { return bytes.data() + kGuard; }
+};
+// Filled with random bytes, so that untouched bytes are recognisable.
+Surface RandomSurface(std::mt19937& rng, const RectCase& rc);
+
+}  // namespace ref
