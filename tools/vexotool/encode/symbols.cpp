@@ -26,6 +26,39 @@ void CountTokens(const uint32_t* tokens, size_t count, TreeStats stats[kTreeCoun
   }
 }
 
+namespace {
+
+// The shortest code for v: its literal leaf or a recent-value slot holding it. Returns
+// the slot number, 3 for the literal, -1 when the tree has neither.
+inline int ChooseCode(const WordTreeCode& t, const uint16_t* s, uint16_t v) {
+  int best = t.literalLength[v] == kNoLeaf ? -1 : 3;
+  uint8_t bestLength = t.literalLength[v];
+  for (int k = 0; k < 3; ++k)
+    if (s[k] == v && t.escapeLength[k] != kNoLeaf && (best < 0 || t.escapeLength[k] < bestLength)) {
+      best = k;
+      bestLength = t.escapeLength[k];
+    }
+  return best;
+}
+
+}  // namespace
+
+bool RecountTokens(const uint32_t* tokens, size_t count, const TreeSet& trees, TreeStats stats[kTreeCount]) {
+  RecentValues recent;
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t kind = tokens[i] >> 16;
+    if (kind == kRawBits) continue;
+    uint16_t v = static_cast<uint16_t>(tokens[i]);
+    uint16_t* s = recent.slot[kind];
+    int code = ChooseCode(trees.tree[kind], s, v);
+    if (code < 0) return false;
+    if (code == 3) ++stats[kind].literal[v];
+    else ++stats[kind].escape[code];
+    Update(s, v);
+  }
+  return true;
+}
+
 bool WriteTokens(const uint32_t* tokens, size_t count, const TreeSet& trees, CodeWriter* w) {
   RecentValues recent;
   for (size_t i = 0; i < count; ++i) {
@@ -37,16 +70,10 @@ bool WriteTokens(const uint32_t* tokens, size_t count, const TreeSet& trees, Cod
     uint16_t v = static_cast<uint16_t>(tokens[i]);
     uint16_t* s = recent.slot[kind];
     const WordTreeCode& t = trees.tree[kind];
-    uint8_t bestLength = t.literalLength[v];
-    uint64_t bestCode = t.literalCode[v];
-    for (int k = 0; k < 3; ++k)
-      if (s[k] == v && t.escapeLength[k] != kNoLeaf &&
-          (bestLength == kNoLeaf || t.escapeLength[k] < bestLength)) {
-        bestLength = t.escapeLength[k];
-        bestCode = t.escapeCode[k];
-      }
-    if (bestLength == kNoLeaf) return false;
-    PutLongBits(w, bestCode, bestLength);
+    int code = ChooseCode(t, s, v);
+    if (code < 0) return false;
+    if (code == 3) PutLongBits(w, t.literalCode[v], t.literalLength[v]);
+    else PutLongBits(w, t.escapeCode[code], t.escapeLength[code]);
     Update(s, v);
   }
   return true;

@@ -25,6 +25,9 @@ struct RecentValues {
 // Adds a frame's tokens to the statistics: a value found in a recent slot counts for
 // the lowest such slot, any other value as a literal.
 void CountTokens(const uint32_t* tokens, size_t count, TreeStats stats[kTreeCount]);
+// Adds a frame's tokens to the statistics as coded with `trees`: each value counts for
+// its shortest code there. Returns false when a value has no code.
+bool RecountTokens(const uint32_t* tokens, size_t count, const TreeSet& trees, TreeStats stats[kTreeCount]);
 // Writes a frame's tokens with the trees, each value by its shortest code. Returns
 // false when a value has no code in the trees (statistics and tokens disagree).
 bool WriteTokens(const uint32_t* tokens, size_t count, const TreeSet& trees, CodeWriter* w);

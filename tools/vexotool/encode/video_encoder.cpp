@@ -27,6 +27,18 @@ void AddCoded(VideoEncoder* v, const uint8_t* picture, const uint8_t* palette6) 
   CountTokens(v->tokens.data() + before, v->tokens.size() - before, v->stats.data());
 }
 
+// Bits of all frames' video data and the trees block when coded with `trees`.
+uint64_t TotalBits(const VideoEncoder& v, const TreeSet& trees) {
+  std::vector<uint8_t> bytes;
+  CodeWriter w;
+  StartBits(&w, &bytes);
+  for (size_t k = 0; k + 1 < v.tokenStart.size(); ++k)
+    if (!WriteTokens(v.tokens.data() + v.tokenStart[k], v.tokenStart[k + 1] - v.tokenStart[k], trees, &w))
+      return UINT64_MAX;
+  FinishBits(&w, 1);
+  return 8 * (bytes.size() + trees.block.size());
+}
+
 }  // namespace
 
 void SetUpVideoEncoder(VideoEncoder* v, int width, int height, int version, int lossy) {
@@ -55,7 +67,25 @@ void AddRingFrame(VideoEncoder* v) {
 }
 
 bool BuildVideoTrees(VideoEncoder* v, std::string* error) {
-  return BuildTreeSet(v->stats.data(), &v->trees, error);
+  if (!BuildTreeSet(v->stats.data(), &v->trees, error)) return false;
+  // Values first counted as recent-value hits may be cheaper as literals and the other
+  // way round: count again with the codes just built and rebuild while that is shorter.
+  uint64_t best = TotalBits(*v, v->trees);
+  for (int pass = 0; pass < 3; ++pass) {
+    std::vector<TreeStats> stats(kTreeCount);
+    bool counted = true;
+    for (size_t k = 0; k + 1 < v->tokenStart.size() && counted; ++k)
+      counted = RecountTokens(v->tokens.data() + v->tokenStart[k], v->tokenStart[k + 1] - v->tokenStart[k],
+                              v->trees, stats.data());
+    if (!counted) break;
+    TreeSet next;
+    if (!BuildTreeSet(stats.data(), &next, error)) break;
+    uint64_t bits = TotalBits(*v, next);
+    if (bits >= best) break;
+    best = bits;
+    v->trees = std::move(next);
+  }
+  return true;
 }
 
 bool WriteVideoData(const VideoEncoder& v, size_t k, std::vector<uint8_t>* out) {
