@@ -10,8 +10,6 @@
 #include "tools/vexotool/encode/encoder.h"
 #include "vexo/header.h"
 #include "vexo/output.h"
-#include "vexo/palette.h"
-#include "vexo/trees.h"
 #include "vexo/vexo.h"
 
 struct TestPicture {
@@ -92,77 +90,37 @@ struct DecodedFile {
   std::string error;
 };
 
+// Opens the file with VexoOpen and steps through every stored frame (the ring frame
+// too) with VexoDecodeFrame and VexoAdvanceFrame.
 inline DecodedFile DecodeFile(const std::string& path) {
   DecodedFile out;
+  Vexo* vexo = VexoOpen(path.c_str(), 0, -1);
+  if (!vexo) {
+    out.error = std::string("open: ") + VexoLastOpenError();
+    return out;
+  }
   std::vector<uint8_t> file = ReadFile(path);
-  if (file.size() < VEXO_HEADER_SIZE) {
-    out.error = "short file";
-    return out;
-  }
   std::memcpy(&out.header, file.data(), VEXO_HEADER_SIZE);
-  const VexoHeader& h = out.header;
-  const size_t stored = h.frameCount + (h.videoFlags & 1);
-  const size_t tables = VEXO_HEADER_SIZE, types = tables + 4 * stored, trees = types + stored;
-  size_t at = trees + h.treesSize;
-  if (at > file.size()) {
-    out.error = "short tables";
-    return out;
-  }
-  std::vector<uint8_t> work(TreeWorkSize + h.treesSize + 8, 0);
-  std::memcpy(work.data() + TreeWorkSize, file.data() + trees, h.treesSize);
-  uint32_t bytes = TreeStorageBytes(h.monoMaskTreeSize, h.monoColourTreeSize, h.fullTreeSize, h.typeTreeSize);
-  std::vector<uint32_t> storage(bytes / 4 + 1, 0);
-  TreeStorage* ts = reinterpret_cast<TreeStorage*>(storage.data());
-  const char* reason = nullptr;
-  if (!BuildTrees(work.data(), ts, h.monoMaskTreeSize, h.monoColourTreeSize, h.fullTreeSize, h.typeTreeSize,
-                  h.treesSize, &reason)) {
-    out.error = std::string("trees: ") + (reason ? reason : "?");
-    return out;
-  }
-  const int bits = h.videoFlags & 6;
-  const bool interlaced = bits == 2, doubled = bits == 4;
-  const uint32_t reported = interlaced || doubled ? 2 * h.height : h.height;
-  Vexo* vexo = new Vexo{};
-  std::memcpy(vexo->signature, h.signature, 4);
-  vexo->width = h.width;
-  vexo->height = reported;
-  vexo->flags = interlaced ? VEXO_INTERLACED : doubled ? VEXO_DOUBLED : 0;
-  std::vector<uint8_t> picture(size_t(h.width) * reported, 0);
-  VexoSetOutputBuffer(vexo, 0, 0, int32_t(h.width), int32_t(reported), picture.data(), 0);
-  uint8_t palette[768] = {};
+  const size_t stored = out.header.frameCount + (out.header.videoFlags & 1);
+  for (size_t k = 0; k < stored; ++k) out.sizeEntries.push_back(Word(file.data() + VEXO_HEADER_SIZE + 4 * k));
+  std::vector<uint8_t> picture(size_t(vexo->width) * vexo->height, 0);
+  VexoSetOutputBuffer(vexo, 0, 0, int32_t(vexo->width), int32_t(vexo->height), picture.data(), 0);
   for (size_t k = 0; k < stored; ++k) {
-    uint32_t len = Word(file.data() + tables + 4 * k) & ~3u;
-    uint8_t type = file[types + k];
-    out.sizeEntries.push_back(Word(file.data() + tables + 4 * k));
-    if (at + len > file.size()) {
-      out.error = "short frame";
-      break;
-    }
-    std::vector<uint8_t> frame(file.begin() + at, file.begin() + at + len);
-    frame.resize(len + 8, 0);
-    at += len;
-    size_t p = 0;
-    if (type & 1) {
-      size_t chunk = frame[0] * 4;
-      ApplyPaletteChunk(palette, frame.data(), chunk);
-      p += chunk;
-    }
     out.chunks.emplace_back(7);
     for (int t = 0; t < 7; ++t)
-      if (type & (2 << t)) {
-        uint32_t n = Word(frame.data() + p);
-        out.chunks.back()[t].assign(frame.begin() + p, frame.begin() + p + n);
-        p += n;
+      if (vexo->soundChunks[t]) {
+        uint32_t n = Word(vexo->soundChunks[t]);
+        out.chunks.back()[t].assign(vexo->soundChunks[t], vexo->soundChunks[t] + n);
       }
-    const char* why = nullptr;
-    if (!DecodeVideoFrame(frame.data() + p, len - p, ts, vexo->output, &why)) {
-      out.error = std::string("frame ") + std::to_string(k) + ": " + (why ? why : "?");
+    VexoDecodeFrame(vexo);
+    if (vexo->readFailed) {
+      out.error = std::string("frame ") + std::to_string(k) + ": " + (vexo->frameError ? vexo->frameError : "read failed");
       break;
     }
     out.pictures.push_back(picture);
-    out.palettes.emplace_back(palette, palette + 768);
+    out.palettes.emplace_back(vexo->palette, vexo->palette + 768);
+    VexoAdvanceFrame(vexo);
   }
-  VexoSetOutputBuffer(vexo, 0, 0, 0, 0, nullptr, 0);
-  delete vexo;
+  VexoClose(vexo);
   return out;
 }
