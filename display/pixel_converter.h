@@ -1,5 +1,4 @@
 #pragma once
-#include <cstddef>
 #include <cstdint>
 
 // Format word of a converter: size bits in the low nibble, output depth in the top two bits.

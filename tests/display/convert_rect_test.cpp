@@ -1,6 +1,8 @@
 // ConvertRect against a converter written straight from the rules.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "converter_reference.h"
 #include "display/pixel_converter.h"
 #include "platform/cpu_features.h"
@@ -91,6 +93,22 @@ TEST(ConvertRect, OnePixelSmoothingFillsItsBlockWithItsOwnColour) {
     }
     FreeConverter(c);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConvertRect, UndeterminedKernelLevelIsDetectedFirst) {
+  PixelConverter* c = CreateConverter(FORMAT_2X);
+  const uint8_t frame[4] = {1, 2, 3, 4};
+  uint8_t out[16] = {};
+  MmxLevel = 0;
+  ConvertRect(c, out, 8, 0, 0, frame, 4, 0, 0, 4, 1);
+  EXPECT_NE(MmxLevel, 0);
+  const uint8_t expected[16] = {1, 1, 2, 2, 3, 3, 4, 4, 1, 1, 2, 2, 3, 3, 4, 4};
+  EXPECT_EQ(std::memcmp(out, expected, 16), 0);
+  FreeConverter(c);
 }
 
 }  // namespace
