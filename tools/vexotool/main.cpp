@@ -14,6 +14,9 @@ struct Command {
 // Commands are added here as they are built.
 const Command kCommands[] = {
     {"encode", RunEncodeCommand, "encode --out FILE.vxo [options] FRAME...   make a Vexo file from PNG pictures and sound"},
+    {"info", RunInfoCommand, "info FILE [--offset N] [--json]   header and derived facts of a video"},
+    {"frames", RunFramesCommand, "frames FILE --out DIR [--offset N] [--format png|ppm]   every frame as a picture"},
+    {"bench", RunBenchCommand, "bench FILE [--repeat N] [--offset N]   decoding speed, one JSON line"},
     {nullptr, nullptr, nullptr},
 };
 

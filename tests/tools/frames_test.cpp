@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tests/support/vexo_file.h"
+#include "tools/vexotool/commands.h"
+
+namespace {
+
+int RunFrames(std::vector<std::string> args, std::string* err = nullptr) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  testing::internal::CaptureStderr();
+  const int status = RunFramesCommand(int(argv.size()), argv.data());
+  const std::string captured = testing::internal::GetCapturedStderr();
+  if (err) *err = captured;
+  return status;
+}
+
+struct Picture {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  const uint8_t* At(uint32_t x, uint32_t y) const { return rgb.data() + 3 * (size_t(y) * width + x); }
+};
+
+Picture ReadPpm(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  uint32_t maxValue;
+  Picture p;
+  in >> magic >> p.width >> p.height >> maxValue;
+  in.get();
+  p.rgb.assign(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(magic, "P6");
+  EXPECT_EQ(p.rgb.size(), size_t(p.width) * p.height * 3);
+  return p;
+}
+
+Picture ReadPng(const std::string& path) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  Picture p;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
+  image.format = PNG_FORMAT_RGB;
+  p.width = image.width;
+  p.height = image.height;
+  p.rgb.resize(PNG_IMAGE_SIZE(image));
+  png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr);
+  return p;
+}
+
+struct OutDir {
+  std::string path;
+  OutDir() {
+    char dir[] = "/tmp/vexo_frames_XXXXXX";
+    path = mkdtemp(dir);
+  }
+  ~OutDir() { std::filesystem::remove_all(path); }
+  std::string Frame(int k, const char* ext) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%05d.%s", k, ext);
+    return path + "/" + name;
+  }
+};
+
+const uint8_t kBlack[3] = {0, 0, 0}, kRed[3] = {255, 0, 0}, kGreen[3] = {0, 255, 0}, kBlue[3] = {0, 0, 255};
+
+bool Is(const uint8_t* pixel, const uint8_t* colour) { return std::memcmp(pixel, colour, 3) == 0; }
+
+TEST(Frames, OneImagePerRegularFrameThroughItsPalette) {
+  TestVideo video = FillVideoOf({1, -1, 2, 3});
+  video.videoFlags = 1;  // the ring frame is not written
+  video.frames.push_back(video.frames[3]);
+  TempFile file(video.Bytes());
+  for (const char* format : {"png", "ppm"}) {
+    OutDir out;
+    std::string err;
+    ASSERT_EQ(RunFrames({file.path, "--out", out.path, "--format", format}, &err), 0) << err;
+    const uint8_t* expected[] = {kRed, kRed, kGreen, kBlue};
+    for (int k = 0; k < 4; ++k) {
+      const Picture p = std::string(format) == "png" ? ReadPng(out.Frame(k, format)) : ReadPpm(out.Frame(k, format));
+      ASSERT_EQ(p.width, 64u);
+      ASSERT_EQ(p.height, 64u);
+      EXPECT_TRUE(Is(p.At(0, 0), expected[k]) && Is(p.At(63, 63), expected[k])) << format << " frame " << k;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out.Frame(4, format)));
+  }
+}
+
+TEST(Frames, InterlacedAndDoubledOutputLines) {
+  const struct {
+    uint32_t videoFlags;
+    bool oddLinesDrawn;
+  } cases[] = {{2, false}, {4, true}};
+  for (const auto& c : cases) {
+    TestVideo video = FillVideoOf({1, 2}, 64, 32);
+    video.videoFlags = c.videoFlags;
+    TempFile file(video.Bytes());
+    OutDir out;
+    std::string err;
+    ASSERT_EQ(RunFrames({file.path, "--out", out.path, "--format", "ppm"}, &err), 0) << err;
+    const Picture p = ReadPpm(out.Frame(1, "ppm"));
+    ASSERT_EQ(p.height, 64u);
+    for (uint32_t y = 0; y < 64; ++y) {
+      // Interlaced: odd lines keep index 0 (black) from before frame 0.
+      const uint8_t* expected = y % 2 && !c.oddLinesDrawn ? kBlack : kGreen;
+      EXPECT_TRUE(Is(p.At(5, y), expected)) << c.videoFlags << " line " << y;
+    }
+  }
+}
+
+TEST(Frames, StopsWithAReasonAtTheBadFrame) {
+  // Frame 2 codes a mono run, but the mono trees are absent.
+  TestVideo video = FillVideoOf({1, 2, 3, 1});
+  TestVideo fresh;
+  fresh.trees.tree[3] = CodeTree::Balanced({BlockType(3, 63, 1), BlockType(3, 63, 2), BlockType(3, 63, 3),
+                                            BlockType(0, 63)});
+  video.trees = fresh.trees;
+  for (int k = 0; k < 4; ++k) video.frames[k].video = FillVideo(video.trees, k == 3 ? 1 : k + 1);
+  BitWriter w;
+  video.trees.Code(w, 3, BlockType(0, 63));
+  video.frames[2].video = w.Finish(4);
+  TempFile file(video.Bytes());
+  OutDir out;
+  std::string err;
+  EXPECT_EQ(RunFrames({file.path, "--out", out.path}, &err), 1);
+  EXPECT_EQ(err.rfind("vexotool frames: " + file.path + ": malformed frame 2 (", 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_TRUE(std::filesystem::exists(out.Frame(1, "png")));
+  EXPECT_FALSE(std::filesystem::exists(out.Frame(2, "png")));
+}
+
+TEST(Frames, ArgumentErrors) {
+  TempFile file(FillVideoOf({1}).Bytes());
+  EXPECT_EQ(RunFrames({file.path}), 1);  // no --out
+  EXPECT_EQ(RunFrames({file.path, "--out", "/tmp/x", "--format", "gif"}), 1);
+  EXPECT_EQ(RunFrames({file.path, "--out"}), 1);
+}
+
+}  // namespace

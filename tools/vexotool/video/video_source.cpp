@@ -1,0 +1,132 @@
+#include "tools/vexotool/video/video_source.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/win32/win32_kernel.h"
+
+namespace {
+
+bool ParseUnsigned(const char* text, uint64_t limit, uint64_t* value) {
+  if (!*text || *text == '-' || *text == '+') return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(text, &end, 0);
+  if (*end || errno || v > limit) return false;
+  *value = v;
+  return true;
+}
+
+bool Usage(const char* command, const char* usage, const std::string& problem) {
+  std::fprintf(stderr, "vexotool %s: %s\nusage: vexotool %s\n", command, problem.c_str(), usage);
+  return false;
+}
+
+}  // namespace
+
+bool ParseVideoArguments(const char* command, const char* usage, const std::vector<std::string>& accepted,
+                         int argc, char** argv, VideoArguments* out) {
+  for (int i = 0; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool known = std::find(accepted.begin(), accepted.end(), arg) != accepted.end();
+    if (arg.size() > 1 && arg[0] == '-' && !known) return Usage(command, usage, "unknown option " + arg);
+    if (arg == "--json") {
+      out->json = true;
+      continue;
+    }
+    if (arg[0] == '-') {
+      if (i + 1 >= argc) return Usage(command, usage, arg + " needs a value");
+      const char* value = argv[++i];
+      uint64_t number = 0;
+      if (arg == "--offset") {
+        if (!ParseUnsigned(value, 0xFFFFFFFFu, &number)) return Usage(command, usage, "bad offset " + std::string(value));
+        out->offset = uint32_t(number);
+      } else if (arg == "--repeat") {
+        if (!ParseUnsigned(value, 1000000, &number) || number == 0)
+          return Usage(command, usage, "bad repeat count " + std::string(value));
+        out->repeat = uint32_t(number);
+      } else if (arg == "--out") {
+        out->outDir = value;
+      } else if (arg == "--format") {
+        out->format = value;
+        if (out->format != "png" && out->format != "ppm")
+          return Usage(command, usage, "unknown format " + out->format + " (png or ppm)");
+      }
+      continue;
+    }
+    if (!out->path.empty()) return Usage(command, usage, "more than one file named");
+    out->path = arg;
+  }
+  if (out->path.empty()) return Usage(command, usage, "no file named");
+  return true;
+}
+
+int ReportVideoError(const char* command, const VideoArguments& args, const std::string& problem) {
+  std::fprintf(stderr, "vexotool %s: %s: %s\n", command, args.path.c_str(), problem.c_str());
+  return 1;
+}
+
+bool OpenVideoSource(const char* command, const VideoArguments& args, uint32_t flags, VideoSource* source) {
+  source->file = CreateFileA(args.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (source->file == INVALID_HANDLE_VALUE) {
+    ReportVideoError(command, args, std::string("cannot open the file (") + std::strerror(errno) + ")");
+    return false;
+  }
+  DWORD high = 0;
+  const uint64_t size = uint64_t(GetFileSize(source->file, &high)) | uint64_t(high) << 32;
+  LONG offsetHigh = 0;
+  if (args.offset > size || SetFilePointer(source->file, LONG(args.offset), &offsetHigh, FILE_BEGIN) != args.offset) {
+    ReportVideoError(command, args, "offset " + std::to_string(args.offset) + " is past the end of the file");
+    CloseHandle(source->file);
+    return false;
+  }
+  source->vexo = VexoOpen(source->file, flags | VEXO_FILE_HANDLE, -1);
+  if (!source->vexo) {
+    ReportVideoError(command, args, VexoLastOpenError());
+    CloseHandle(source->file);
+    return false;
+  }
+  return true;
+}
+
+void CloseVideoSource(VideoSource* source) {
+  VexoClose(source->vexo);
+  source->vexo = nullptr;
+  if (source->file && source->file != INVALID_HANDLE_VALUE) CloseHandle(source->file);
+  source->file = nullptr;
+}
+
+bool ReadVideoImage(const char* command, const VideoArguments& args, std::vector<uint8_t>* image) {
+  FILE* f = std::fopen(args.path.c_str(), "rb");
+  if (!f) {
+    ReportVideoError(command, args, std::string("cannot open the file (") + std::strerror(errno) + ")");
+    return false;
+  }
+  std::fseek(f, 0, SEEK_END);
+  const long size = std::ftell(f);
+  if (size < 0 || uint64_t(size) < args.offset || uint64_t(size) - args.offset > 0xFFFFFFF0u) {
+    std::fclose(f);
+    ReportVideoError(command, args, size < 0 ? "cannot read the file" : "offset is past the end of the file");
+    return false;
+  }
+  image->resize(size_t(size) - args.offset);
+  std::fseek(f, long(args.offset), SEEK_SET);
+  const size_t got = std::fread(image->data(), 1, image->size(), f);
+  std::fclose(f);
+  if (got != image->size()) {
+    ReportVideoError(command, args, "cannot read the file");
+    return false;
+  }
+  return true;
+}
+
+std::string DecodeStopReason(const Vexo* v) {
+  const std::string frame = std::to_string(v->currentFrame);
+  const std::string why = v->frameError ? v->frameError : "unreadable";
+  if (v->readFailed == VEXO_SHORT_READ) return "truncated at frame " + frame + " (" + why + ")";
+  return "malformed frame " + frame + " (" + why + ")";
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Opening the video named on a vexotool command line, with one-line error messages.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/win32/win32_types.h"
+#include "vexo/vexo.h"
+
+// FILE [--offset N] plus the flags a command accepts; unknown arguments are errors.
+struct VideoArguments {
+  std::string path;
+  uint32_t offset = 0;
+  bool json = false;          // --json
+  std::string outDir;         // --out DIR
+  std::string format = "png"; // --format png|ppm
+  uint32_t repeat = 1;        // --repeat N
+};
+
+// Parses argv; `accepted` lists the options the command takes ("--json", "--out", ...).
+// On error prints "vexotool COMMAND: problem" and the usage line, and answers false.
+bool ParseVideoArguments(const char* command, const char* usage, const std::vector<std::string>& accepted,
+                         int argc, char** argv, VideoArguments* out);
+
+// A video open from a file at an offset, through a file handle that it owns.
+struct VideoSource {
+  HANDLE file = nullptr;
+  Vexo* vexo = nullptr;
+};
+
+// Opens the video; on failure prints "vexotool COMMAND: FILE: reason" and answers false.
+bool OpenVideoSource(const char* command, const VideoArguments& args, uint32_t flags, VideoSource* source);
+void CloseVideoSource(VideoSource* source);
+
+// Reads the whole video (from the offset to the end of the file); false with a message.
+bool ReadVideoImage(const char* command, const VideoArguments& args, std::vector<uint8_t>* image);
+
+// "truncated at frame N (...)" or "malformed frame N (...)" for a video that stopped decoding.
+std::string DecodeStopReason(const Vexo* vexo);
+// Prints "vexotool COMMAND: FILE: problem" on stderr and answers 1.
+int ReportVideoError(const char* command, const VideoArguments& args, const std::string& problem);
