@@ -6,3 +6,6 @@
 #include "platform/win32/win32_user.h"
 #include "platform/win32/win32_gdi.h"
 #include "platform/win32/win32_shell.h"
+#include "platform/win32/win32_sync.h"
+#include "platform/win32/win32_mmsystem.h"
+#include "platform/win32/win32_dsound.h"

@@ -27,6 +27,8 @@ using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 using HRESULT = int32_t;
+using DWORD_PTR = uintptr_t;
+using LPDWORD = DWORD*;
 
 struct HANDLE__;
 using HANDLE = HANDLE__*;

@@ -1,0 +1,5 @@
+#pragma once
+#include <cstdint>
+
+// Nanoseconds of the monotonic clock (the source of every clock of the layer).
+uint64_t MonotonicNanoseconds();
