@@ -1,5 +1,6 @@
 // The entry points that GetProcAddress finds, one line each. Modules named here exist;
 // KERNEL32, USER32 and GDI32 always exist, with or without entries.
+#include "platform/win32/win32_dsound.h"
 #include "platform/win32/win32_kernel.h"
 #include "platform/win32/win32_modules.h"
 
@@ -9,6 +10,7 @@ namespace {
 
 const ModuleEntry kEntries[] = {
     VEXO_ENTRY("KERNEL32.DLL", GetVersion),
+    VEXO_ENTRY("DSOUND.DLL", DirectSoundCreate),
 };
 
 }  // namespace
