@@ -1,6 +1,7 @@
 #pragma once
 // A slow converter written straight from the rules, independent of the library's tables and
 // kernels, and the random fixtures shared by the converter tests.
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <vector>
