@@ -48,9 +48,9 @@ PixelConverter* CreateConverter(uint32_t format) {
 int SetConverterFormat(PixelConverter* converter, uint32_t format) {
   if (WantsDepth16(format) && !converter->lookup16) return 0;
   if (WantsSmoothing(format) && !converter->blend) return 0;
-  if (WantsDepth16(format) && WantsDepth16(converter->format) &&
-      IsFormat565(format) != IsFormat565(converter->format)) {
-    // The 16-bit tables hold pixels of the old packing: mark them stale.
+  const uint32_t old = converter->format;
+  if (WantsDepth16(format) && (!WantsDepth16(old) || IsFormat565(format) != IsFormat565(old))) {
+    // The 16-bit tables may hold pixels of another packing: mark them stale.
     converter->lookupVersion = converter->paletteVersion - 1;
     converter->blendVersion = converter->paletteVersion - 1;
   }

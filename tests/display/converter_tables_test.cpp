@@ -262,6 +262,12 @@ TEST(SetConverterFormat, MovesBetweenKindsAndRebuildsStaleTables) {
   ASSERT_EQ(SetConverterFormat(conv.get(), FORMAT_555 | FORMAT_SMOOTH), 1);
   EXPECT_EQ(conv->lookup16[0], ref::Pack16(FORMAT_555, q[0], q[1], q[2]));
   EXPECT_EQ(std::memcmp(conv->blend, ref::BlendTable16(q, FORMAT_555).data(), 131072), 0);
+
+  // ... also when the packing changes by way of an 8-bit format.
+  ASSERT_EQ(SetConverterFormat(conv.get(), FORMAT_2X), 1);
+  ASSERT_EQ(SetConverterFormat(conv.get(), FORMAT_565 | FORMAT_SMOOTH), 1);
+  EXPECT_EQ(conv->lookup16[0], ref::Pack16(FORMAT_565, q[0], q[1], q[2]));
+  EXPECT_EQ(std::memcmp(conv->blend, ref::BlendTable16(q, FORMAT_565).data(), 131072), 0);
 }
 
 class DescribeConverterNames : public ::testing::Test {
