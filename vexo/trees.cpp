@@ -37,6 +37,7 @@ struct Builder {
     d = TreeDescriptor{0, {base, base, base}};
     s->nodeCount[k] = 0;
     if (!ReadBit(&r)) return true;
+    if (base % 4) return Fail("malformed tree sizes: a tree's storage does not start on a 4-byte boundary");
 
     if (ReadBit(&r)) {
       if (!ReadByteTree(&r, lowTree)) return Fail("malformed tree: a byte tree has more than 511 nodes");

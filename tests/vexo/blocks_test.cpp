@@ -307,4 +307,44 @@ TEST(OutputBuffer, RefusesPicturesThatDoNotFitAndReusesLargeEnoughDescriptors) {
   EXPECT_EQ(f.vexo.memoryUsed, 0u);
 }
 
+// Random video data over random trees: every output variant writes only inside the
+// picture, and the map only inside itself.
+TEST(BlockDecoder, RandomDataStaysInsideThePicture) {
+  MmxLevelGuard guard;
+  std::mt19937 rng(23);
+  for (int round = 0; round < 300; ++round) {
+    BlockFixture f;
+    std::vector<uint16_t> types;
+    for (int i = 0; i < 1 + int(rng() % 12); ++i) types.push_back(uint16_t(rng()));
+    f.Build(types);
+    if (rng() % 4 == 0) f.trees.tree[rng() % 3].reset();
+    f.built = BuildTreesFrom(f.trees);
+    ASSERT_TRUE(f.built.ok) << f.built.reason;
+    const Placement& p = kPlacements[rng() % (sizeof kPlacements / sizeof kPlacements[0])];
+    const uint32_t bpr = 1 + rng() % 20, rows = 1 + rng() % 6;
+    f.Open(4 * bpr + rng() % 4, (p.flags ? 8 : 4) * rows, p.flags, rng() % 2 ? "VXO2" : "VXO4");
+    const bool sixteen = p.format & OUTPUT_FORMAT_MASK;
+    const int32_t lines = int32_t((p.flags ? 8 : 4) * rows);
+    const int32_t pitch = (p.x + 4 * int32_t(bpr) + 3) * (sixteen ? 2 : 1);
+    ASSERT_TRUE(f.Output(p.x, p.y, pitch, p.y + lines + 1, p.format));
+    const uint32_t mapSize = f.vexo.outputSize - uint32_t(OutputMapOffset) - (sixteen ? 512 : 0);
+    std::vector<uint8_t> data(rng() % 300);
+    for (auto& b : data) b = uint8_t(rng());
+    MmxLevel = 1 + int(rng() % 2);
+    std::vector<uint8_t> mapBefore(f.Map(), f.Map() + mapSize);
+    f.Decode(data);
+    for (int32_t row = 0; row < f.bufferHeight; ++row) {
+      const int32_t line = (p.format & OUTPUT_BOTTOM_UP) ? f.bufferHeight - 1 - row : row;
+      const bool pictureLine = line >= p.y && line < p.y + lines && !(p.flags == VEXO_INTERLACED && (line - p.y) % 2);
+      for (int32_t byte = 0; byte < pitch; ++byte) {
+        const int32_t column = byte / (sixteen ? 2 : 1);
+        if (pictureLine && column >= p.x && column < p.x + int32_t(4 * bpr)) continue;
+        ASSERT_EQ(f.buffer[size_t(row) * pitch + byte], kUntouched) << p.name << " row " << row << " byte " << byte;
+      }
+    }
+    const uint32_t groups = (bpr * rows + 15) / 16;
+    for (uint32_t g = groups + 1; g < mapSize; ++g) ASSERT_EQ(f.Map()[g], mapBefore[g]);
+  }
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "tests/support/bit_writer.h"
@@ -230,6 +231,7 @@ TEST(BuildTrees, RefusesMalformedBlocksWithAReason) {
       {"byte tree over 512 words", deepBits, {100, 0, 0, 0}, "511 nodes"},
       {"block ends inside a tree", shortBlock, {4 * 5 + 12, 0, 0, 0}, "ends inside"},
       {"storage beyond 16 MB", SingleTree(0, five), {0x1000000, 0, 0, 0}, "16 MB"},
+      {"storage off a 4-byte boundary", SingleTree(1, five), {2, 4 * 5 + 12, 0, 0}, "4-byte boundary"},
   };
   for (const Refusal& c : cases) {
     BuiltTrees b = BuildTreesFrom(c.block, c.sizes);
@@ -256,6 +258,46 @@ TEST(BuildTrees, AbsentTreesHaveEmptyLookupsAndSlotsAtTheirStorage) {
   for (uint32_t e : s->lookup0) ASSERT_EQ(e, 0u);
   EXPECT_TRUE(TreePresent(s, 3));
   EXPECT_EQ(TreeStorageSize(), 53352u);
+}
+
+// Random bit streams: each is refused or gives trees whose every link stays inside
+// their own node storage (the storage and the block are sized exactly, so any stray
+// access shows under the address sanitizer).
+TEST(BuildTrees, RandomBlocksAreRefusedOrBuildSoundTrees) {
+  std::mt19937 rng(17);
+  int built = 0;
+  for (int round = 0; round < 3000; ++round) {
+    BitWriter w;
+    // Mostly "present" trees with fresh byte trees of random shapes and values.
+    const int bits = 8 + int(rng() % 600);
+    for (int i = 0; i < bits; ++i) w.Bit(i < 3 ? 1 : (rng() % 5 < 2));
+    std::vector<uint8_t> block = w.Finish();
+    std::array<uint32_t, 4> sizes;
+    for (auto& s : sizes) s = rng() % 3 ? 12 + 4 * (rng() % 64) : rng() % 20;
+    BuiltTrees b = BuildTreesFrom(block, sizes);
+    if (!b.ok) {
+      ASSERT_NE(b.reason, nullptr);
+      continue;
+    }
+    ++built;
+    TreeStorage* s = b.storage();
+    for (int k = 0; k < 4; ++k) {
+      if (!TreePresent(s, k)) continue;
+      const uint32_t start = uint32_t(reinterpret_cast<uint8_t*>(TreeNodes(s, k)) - reinterpret_cast<uint8_t*>(s));
+      const uint32_t end = start + 4 * s->nodeCount[k];
+      const uint32_t* nodes = TreeNodes(s, k);
+      for (uint32_t i = 0; i < s->nodeCount[k]; ++i) {
+        if ((nodes[i] & 0xFFFF) != s->marker) continue;
+        ASSERT_LT(start + 4 * (i + 1), end);
+        ASSERT_LT(start + 4 * i + 8 * (nodes[i] >> 16), end);
+      }
+      for (uint32_t slot : s->tree[k].slot) {
+        ASSERT_GE(slot, start);
+        ASSERT_LT(slot, start + sizes[k]);
+      }
+    }
+  }
+  EXPECT_GT(built, 0);
 }
 
 } // namespace
