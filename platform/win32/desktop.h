@@ -55,6 +55,3 @@ bool DesktopIsFullScreenWindow(HWND window);
 // LoadIconA answers null.
 void SetCursorResource(UINT id, const uint8_t* andMask, const uint8_t* xorMask, int hotX, int hotY);
 void SetIconResource(UINT id, const uint8_t* data, uint32_t size);
-
-// The own instance handle (GetModuleHandleA(null)), for tests and the entry point.
-HINSTANCE DesktopInstance();

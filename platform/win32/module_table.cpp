@@ -1,8 +1,10 @@
 // The entry points that GetProcAddress finds, one line each. Modules named here exist;
 // KERNEL32, USER32 and GDI32 always exist, with or without entries.
 #include "platform/win32/win32_dsound.h"
+#include "platform/win32/win32_gdi.h"
 #include "platform/win32/win32_kernel.h"
 #include "platform/win32/win32_modules.h"
+#include "platform/win32/win32_user.h"
 
 #define VEXO_ENTRY(module, function) {module, #function, reinterpret_cast<FARPROC>(&function)}
 
@@ -11,6 +13,9 @@ namespace {
 const ModuleEntry kEntries[] = {
     VEXO_ENTRY("KERNEL32.DLL", GetVersion),
     VEXO_ENTRY("DSOUND.DLL", DirectSoundCreate),
+    VEXO_ENTRY("GDI32.DLL", CreateDIBSection),
+    VEXO_ENTRY("GDI32.DLL", SetDIBColorTable),
+    VEXO_ENTRY("USER32.DLL", ChangeDisplaySettingsA),
 };
 
 }  // namespace

@@ -9,3 +9,4 @@
 #include "platform/win32/win32_sync.h"
 #include "platform/win32/win32_mmsystem.h"
 #include "platform/win32/win32_dsound.h"
+#include "platform/win32/win32_process.h"

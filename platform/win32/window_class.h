@@ -1,0 +1,5 @@
+#pragma once
+#include "platform/win32/win32_user.h"
+
+// Index of a registered class in the desktop's table, or -1.
+int FindWindowClass(LPCSTR name);
