@@ -213,6 +213,11 @@ Vexo* OpenVexo(const void* source, uint64_t imageSize, uint32_t flags, int32_t b
   // A tree has at most one node per bit of the trees block.
   const uint64_t treeLimit = 12 + 32 * uint64_t(v->treesSize) + 65536;
   for (int k = 0; k < 4; ++k) {
+    if (treeSizes[k] % 4) {
+      SetOpenError("malformed tree %d (its storage of %" PRIu32 " bytes is not a whole number of nodes)", k,
+                   treeSizes[k]);
+      return Refuse(v, s);
+    }
     if (treeSizes[k] > treeLimit) {
       SetOpenError("malformed tree %d (it declares %" PRIu32 " bytes, more than its trees block can hold)", k,
                    treeSizes[k]);

@@ -137,6 +137,11 @@ std::vector<Refusal> Refusals() {
   }
   {
     TestVideo v = good;
+    v.treeSizeFields = {{12, 12, 13, good.trees.Size(3)}};
+    cases.push_back({"tree storage not whole nodes", v.Bytes(), "malformed tree 2 (its storage of 13 bytes"});
+  }
+  {
+    TestVideo v = good;
     v.treeSizeFields = {{12, 0x40000000, 12, good.trees.Size(3)}};
     cases.push_back({"tree size absurd", v.Bytes(), "malformed tree 1 (it declares 1073741824 bytes"});
   }
