@@ -1,10 +1,13 @@
 // Decoding speed of the two audio decoders, as multiples of real time.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
+#include "audio/dpcm.h"
 #include "audio/transform_decoder.h"
+#include "tests/audio/dpcm_writer.h"
 #include "tests/audio/transform_block_writer.h"
 
 namespace {
@@ -51,5 +54,42 @@ void TransformRealtime(benchmark::State& state, uint32_t rate, uint32_t channels
 
 BENCHMARK_CAPTURE(TransformRealtime, dct_44100_stereo, 44100, 2, 1);
 BENCHMARK_CAPTURE(TransformRealtime, rdft_22050_stereo, 22050, 2, 0);
+
+// One second of 22050 Hz 16-bit stereo as DPCM chunks of 1/15 second, each with its trees:
+// two tones per channel plus white noise of the given amplitude.
+void DpcmRealtime(benchmark::State& state, int noise) {
+  const uint32_t rate = 22050, framesPerChunk = rate / 15, chunks = 15;
+  std::mt19937 random(3);
+  std::vector<std::vector<uint8_t>> payloads;
+  for (uint32_t c = 0; c < chunks; ++c) {
+    std::vector<uint32_t> samples;
+    for (uint32_t f = 0; f < framesPerChunk; ++f) {
+      double t = double(c * framesPerChunk + f) / rate;
+      for (int ch = 0; ch < 2; ++ch) {
+        double v = 6000 * std::sin(2 * M_PI * (220 + 110 * ch) * t) + 2500 * std::sin(2 * M_PI * 1375 * t) +
+                   double(int(random() % (2 * noise + 1)) - noise);
+        samples.push_back(uint32_t(int32_t(v)) & 0xFFFF);
+      }
+    }
+    payloads.push_back(DpcmEncode(true, true, samples).Payload());
+  }
+  std::vector<uint8_t> ring(102400);
+  std::vector<uint32_t> scratch(DPCM_SCRATCH_SIZE / 4);
+  for (auto _ : state) {
+    uint8_t* pos = ring.data();
+    for (const std::vector<uint8_t>& p : payloads) {
+      uint32_t n = DpcmDecode(p.data(), p.data() + p.size(), framesPerChunk * 4, scratch.data(), ring.data(),
+                              ring.data() + ring.size(), pos);
+      pos += n;
+      if (pos >= ring.data() + ring.size()) pos -= ring.size();
+    }
+    benchmark::DoNotOptimize(ring.data());
+  }
+  state.counters["realtime"] =
+      benchmark::Counter(double(chunks * framesPerChunk) / rate * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK_CAPTURE(DpcmRealtime, quiet_noise, 100);
+BENCHMARK_CAPTURE(DpcmRealtime, loud_noise, 400);
 
 }  // namespace
