@@ -46,6 +46,8 @@ int VexoSetOutputBuffer(Vexo* vexo, int32_t x, int32_t y, int32_t pitch, int32_t
   const bool interlaced = vexo->flags & VEXO_INTERLACED;
   const bool doubled = vexo->flags & VEXO_DOUBLED;
   const uint32_t storedHeight = interlaced || doubled ? vexo->height / 2 : vexo->height;
+  // 0x80000000 5-5-5, 0xC0000000 5-6-5; without bit 31 the output is 8-bit.
+  if (!(format & 0x80000000u)) format &= ~OUTPUT_FORMAT_MASK;
   const bool sixteen = format & OUTPUT_FORMAT_MASK;
   const uint32_t bytesPerPixel = sixteen ? 2 : 1;
   const uint32_t blocksPerRow = vexo->width / 4, blockRows = storedHeight / 4;

@@ -281,6 +281,7 @@ TEST(OutputBuffer, RefusesPicturesThatDoNotFitAndReusesLargeEnoughDescriptors) {
       {"interlaced leaves its last line", VEXO_INTERLACED, 0, 1, 64, 64, 0, 1},
       {"doubled needs every line", VEXO_DOUBLED, 0, 1, 64, 64, 0, 0},
       {"negative position", 0, -1, 0, 64, 32, 0, 0},
+      {"bit 30 without bit 31 is 8-bit output", 0, 0, 0, 64, 32, 0x40000000u, 1},
   };
   for (const Case& c : cases) {
     BlockFixture f;
