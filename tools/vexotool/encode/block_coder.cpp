@@ -1,5 +1,6 @@
 #include "tools/vexotool/encode/block_coder.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,7 +9,10 @@
 namespace {
 
 enum : uint8_t { kMono = 0, kFull = 1, kSkip = 2, kFill = 3 };
+// Block codings: skip, fill, mono, full blocks in mode 0, 1 or 2.
+enum : uint8_t { kOptSkip, kOptFill, kOptMono, kOptFull0, kOptFull1, kOptFull2, kOptions };
 constexpr int kMonoMaskTree = 0, kMonoColourTree = 1, kFullTree = 2, kTypeTree = 3;
+constexpr float kNewValueBits = 6;  // on top of log2(total) for a value not seen yet
 const int kRunLength[64] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10,  11,  12,  13,
                             14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,  25,  26,
                             27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37,  38,  39,
@@ -20,8 +24,6 @@ inline uint32_t Row(const uint8_t* p) {
   std::memcpy(&r, p, 4);
   return r;
 }
-
-inline void Pixels(const uint32_t rows[4], uint8_t px[16]) { std::memcpy(px, rows, 16); }
 
 // Largest colour component difference between two palette entries.
 inline int Distance(const uint8_t* palette, uint8_t a, uint8_t b) {
@@ -53,13 +55,11 @@ int RunIndex(int n, bool endsPicture) {
   return index;
 }
 
-void EmitBlockValues(const uint8_t* pic, int width, int block, int blocksPerRow, uint8_t kind,
-                     uint8_t mode, std::vector<uint32_t>* tokens) {
-  const uint8_t* p = pic + (block / blocksPerRow) * 4 * width + (block % blocksPerRow) * 4;
-  uint32_t r[4] = {Row(p), Row(p + width), Row(p + 2 * width), Row(p + 3 * width)};
-  if (kind == kMono) {
+// The values a block coded with `option` sends, and their trees.
+int BlockValues(const uint32_t r[4], uint8_t option, uint16_t* values, uint8_t* trees) {
+  if (option == kOptMono) {
     uint8_t px[16];
-    Pixels(r, px);
+    std::memcpy(px, r, 16);
     uint8_t lo = px[0], hi = px[0];
     for (int i = 1; i < 16; ++i)
       if (px[i] != lo) {
@@ -72,29 +72,181 @@ void EmitBlockValues(const uint8_t* pic, int width, int block, int blocksPerRow,
       hi = t;
     }
     uint32_t mask = 0;
-    for (int i = 0; i < 16; ++i)
-      if (px[i] == hi) mask |= 1u << i;
-    tokens->push_back(TreeToken(kMonoColourTree, lo | (uint32_t(hi) << 8)));
-    tokens->push_back(TreeToken(kMonoMaskTree, mask));
-    return;
+    if (hi != lo)
+      for (int i = 0; i < 16; ++i)
+        if (px[i] == hi) mask |= 1u << i;
+    values[0] = uint16_t(lo | hi << 8);
+    trees[0] = kMonoColourTree;
+    values[1] = uint16_t(mask);
+    trees[1] = kMonoMaskTree;
+    return 2;
   }
-  if (mode == 1) {
-    tokens->push_back(TreeToken(kFullTree, (r[0] & 0xFF) | ((r[0] >> 8) & 0xFF00)));
-    tokens->push_back(TreeToken(kFullTree, (r[2] & 0xFF) | ((r[2] >> 8) & 0xFF00)));
-  } else if (mode == 2) {
-    for (int y = 0; y < 4; y += 2) {
-      tokens->push_back(TreeToken(kFullTree, r[y] >> 16));
-      tokens->push_back(TreeToken(kFullTree, r[y] & 0xFFFF));
-    }
+  int n = 0;
+  if (option == kOptFull1) {
+    values[n++] = uint16_t((r[0] & 0xFF) | ((r[0] >> 8) & 0xFF00));
+    values[n++] = uint16_t((r[2] & 0xFF) | ((r[2] >> 8) & 0xFF00));
   } else {
-    for (int y = 0; y < 4; ++y) {
-      tokens->push_back(TreeToken(kFullTree, r[y] >> 16));
-      tokens->push_back(TreeToken(kFullTree, r[y] & 0xFFFF));
+    for (int y = 0; y < 4; y += option == kOptFull2 ? 2 : 1) {
+      values[n++] = uint16_t(r[y] >> 16);
+      values[n++] = uint16_t(r[y]);
     }
+  }
+  std::memset(trees, kFullTree, n);
+  return n;
+}
+
+inline void Update(uint16_t* s, uint16_t v) {
+  if (v == s[0]) return;
+  s[2] = s[1];
+  s[1] = s[0];
+  s[0] = v;
+}
+
+// log2 to about 0.01, from the float's exponent and a quadratic in its mantissa.
+inline float FastLog2(float x) {
+  uint32_t bits;
+  std::memcpy(&bits, &x, 4);
+  const float exponent = float(int(bits >> 23) - 127);
+  bits = (bits & 0x007FFFFF) | 0x3F800000;
+  float m;
+  std::memcpy(&m, &bits, 4);
+  return exponent + (-0.34484843f * m + 2.02466578f) * m - 0.67487759f;
+}
+
+inline float LiteralBits(const BlockCosts& m, int tree, uint16_t v) {
+  const uint64_t n = m.stats[tree].literal[v];
+  return n ? m.log2Total[tree] - FastLog2(float(n)) : m.log2Total[tree] + kNewValueBits;
+}
+
+// A block's values under one coding, with their literal bits.
+struct BlockWords {
+  int count = 0;
+  uint16_t values[8];
+  uint8_t trees[8];
+  float literalBits[8];
+};
+
+void PrepareWords(const BlockCosts& m, const uint32_t r[4], uint8_t option, BlockWords* words) {
+  words->count = 0;
+  if (option == kOptSkip || option == kOptFill) return;
+  words->count = BlockValues(r, option, words->values, words->trees);
+  for (int i = 0; i < words->count; ++i) words->literalBits[i] = LiteralBits(m, words->trees[i], words->values[i]);
+}
+
+// Estimated bits of a block's values given the recent values of trees 0-2, which it
+// updates.
+float ValueBits(const BlockCosts& m, const BlockWords& words, uint16_t slots[3][3]) {
+  float bits = 0;
+  for (int i = 0; i < words.count; ++i) {
+    const int t = words.trees[i];
+    const uint16_t v = words.values[i];
+    uint16_t* s = slots[t];
+    float best = words.literalBits[i];
+    for (int k = 0; k < 3; ++k)
+      if (s[k] == v && m.escapeBits[t][k] < best) best = m.escapeBits[t][k];
+    bits += best;
+    Update(s, v);
+  }
+  return bits;
+}
+
+// Picks each block's coding for the fewest estimated bits: a search over the block
+// sequence whose states are the coding of the last block, each carrying the recent
+// values that its best path leaves.
+void ChooseCodings(BlockCoder* c, const uint8_t* picture, const BlockCosts& m, const uint8_t* fillColour) {
+  const int w = c->width, bpr = w / 4, blocks = bpr * (c->height / 4);
+  struct State {
+    float bits;
+    uint16_t slots[3][3];
+  };
+  State cur[kOptions], next[kOptions];
+  for (int o = 0; o < kOptions; ++o) cur[o] = State{0, {}};
+  uint8_t previous = 0;  // options of the block before
+  for (int i = 0; i < blocks; ++i) {
+    const uint8_t* p = picture + size_t(i / bpr) * 4 * w + (i % bpr) * 4;
+    const uint32_t r[4] = {Row(p), Row(p + w), Row(p + 2 * w), Row(p + 3 * w)};
+    const uint8_t allowed = c->options[i];
+    for (int o = 0; o < kOptions; ++o) {
+      if (!(allowed & (1 << o))) continue;
+      BlockWords words;
+      PrepareWords(m, r, uint8_t(o), &words);
+      if (i == 0) {
+        next[o] = State{0, {}};
+        next[o].bits = m.runStart[o] + ValueBits(m, words, next[o].slots);
+        c->back[o] = uint8_t(o);
+        continue;
+      }
+      // The cheapest way into this block's coding, and staying in the same coding.
+      int from = -1;
+      float fromBits = 0;
+      for (int q = 0; q < kOptions; ++q) {
+        if (!(previous & (1 << q))) continue;
+        const bool continues = q == o && (o != kOptFill || fillColour[i - 1] == fillColour[i]);
+        const float b = cur[q].bits + (continues ? 0 : m.runStart[o]);
+        if (from < 0 || b < fromBits) {
+          from = q;
+          fromBits = b;
+        }
+      }
+      State best = cur[from];
+      best.bits = fromBits + ValueBits(m, words, best.slots);
+      if (from != o && (previous & (1 << o))) {
+        const bool continues = o != kOptFill || fillColour[i - 1] == fillColour[i];
+        State same = cur[o];
+        same.bits += (continues ? 0 : m.runStart[o]) + ValueBits(m, words, same.slots);
+        if (same.bits < best.bits) {
+          best = same;
+          from = o;
+        }
+      }
+      next[o] = best;
+      c->back[size_t(i) * kOptions + o] = uint8_t(from);
+    }
+    std::memcpy(cur, next, sizeof cur);
+    previous = allowed;
+  }
+  int o = -1;
+  for (int q = 0; q < kOptions; ++q)
+    if ((previous & (1 << q)) && (o < 0 || cur[q].bits < cur[o].bits)) o = q;
+  for (int i = blocks - 1; i >= 0; --i) {
+    c->choice[i] = uint8_t(o);
+    o = c->back[size_t(i) * kOptions + o];
   }
 }
 
 }  // namespace
+
+void MakeBlockCosts(const TreeStats* stats, int version, BlockCosts* m) {
+  m->stats = stats;
+  m->valid = stats[kTypeTree].total > 0;
+  for (int t = 0; t < kTreeCount; ++t) {
+    m->log2Total[t] = std::log2(float(stats[t].total + 1));
+    for (int k = 0; k < 3; ++k)
+      m->escapeBits[t][k] = stats[t].escape[k] ? m->log2Total[t] - std::log2(float(stats[t].escape[k])) : 1e9f;
+  }
+  // A run's type value: the average bits of the type values of its block type so far.
+  const TreeStats& types = stats[kTypeTree];
+  double bits[4] = {}, runs[4] = {};
+  for (uint32_t v = 0; v < 65536; ++v) {
+    if ((v & 3) != kFill && v >= 256) {
+      v |= 0xFF;  // other types carry no colour: skip to the next colour byte
+      continue;
+    }
+    const uint64_t n = types.literal[v];
+    if (!n) continue;
+    runs[v & 3] += double(n);
+    bits[v & 3] += double(n) * (m->log2Total[kTypeTree] - std::log2(double(n)));
+  }
+  float average[4];
+  for (int t = 0; t < 4; ++t)
+    average[t] = runs[t] > 0 ? float(bits[t] / runs[t]) : m->log2Total[kTypeTree] + kNewValueBits;
+  m->runStart[kOptSkip] = average[kSkip];
+  m->runStart[kOptFill] = average[kFill];
+  m->runStart[kOptMono] = average[kMono];
+  m->runStart[kOptFull0] = average[kFull] + (version == 4 ? 2 : 0);
+  m->runStart[kOptFull1] = average[kFull] + 1;
+  m->runStart[kOptFull2] = average[kFull] + 2;
+}
 
 void SetUpBlockCoder(BlockCoder* c, int width, int height, int version, int lossy) {
   c->width = width;
@@ -102,92 +254,112 @@ void SetUpBlockCoder(BlockCoder* c, int width, int height, int version, int loss
   c->version = version;
   c->lossy = lossy;
   size_t blocks = size_t(width / 4) * (height / 4);
-  c->kind.assign(blocks, 0);
-  c->aux.assign(blocks, 0);
+  c->options.assign(blocks, 0);
+  c->choice.assign(blocks, 0);
+  c->back.assign(blocks * kOptions, 0);
 }
 
 bool CodePicture(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool haveDecoded,
-                 const uint8_t* palette, std::vector<uint32_t>* tokens) {
+                 const uint8_t* palette, const BlockCosts& costs, std::vector<uint32_t>* tokens) {
   const int w = c->width, bpr = w / 4, rows = c->height / 4, blocks = bpr * rows;
+  static thread_local std::vector<uint8_t> fillColour;
+  fillColour.assign(blocks, 0);
   bool noSkip = true;
   for (int by = 0; by < rows; ++by) {
     for (int bx = 0; bx < bpr; ++bx) {
       const size_t offset = size_t(by) * 4 * w + bx * 4;
       const uint8_t* p = picture + offset;
       uint8_t* d = decoded + offset;
-      uint32_t r[4] = {Row(p), Row(p + w), Row(p + 2 * w), Row(p + 3 * w)};
+      const uint32_t r[4] = {Row(p), Row(p + w), Row(p + 2 * w), Row(p + 3 * w)};
       const int n = by * bpr + bx;
-      uint8_t kind, aux = 0;
-      if (haveDecoded && r[0] == Row(d) && r[1] == Row(d + w) && r[2] == Row(d + 2 * w) &&
-          r[3] == Row(d + 3 * w)) {
-        kind = kSkip;
-      } else if (r[0] == r[1] && r[1] == r[2] && r[2] == r[3] && r[0] == (r[0] & 0xFF) * 0x01010101u) {
-        kind = kFill;
-        aux = r[0] & 0xFF;
+      uint8_t allowed = 1 << kOptFull0;
+      int lossyFill = -1;
+      bool lossySkip = false;
+      if (haveDecoded && r[0] == Row(d) && r[1] == Row(d + w) && r[2] == Row(d + 2 * w) && r[3] == Row(d + 3 * w))
+        allowed |= 1 << kOptSkip;
+      uint8_t px[16];
+      std::memcpy(px, r, 16);
+      if (r[0] == r[1] && r[1] == r[2] && r[2] == r[3] && r[0] == (r[0] & 0xFF) * 0x01010101u) {
+        allowed |= 1 << kOptFill | 1 << kOptMono | 1 << kOptFull1 | 1 << kOptFull2;
+        fillColour[n] = px[0];
       } else {
-        uint8_t px[16];
-        Pixels(r, px);
-        kind = kMono;
-        if (c->lossy) {
-          uint8_t old[16];
-          uint32_t o[4] = {Row(d), Row(d + w), Row(d + 2 * w), Row(d + 3 * w)};
-          Pixels(o, old);
-          if (haveDecoded && Close(palette, px, old, c->lossy)) {
-            kind = kSkip;
-          } else {
-            for (int i = 0; i < 16 && kind == kMono; ++i) {
-              uint8_t f[16];
-              std::memset(f, px[i], 16);
-              if (Close(palette, px, f, c->lossy)) {
-                kind = kFill;
-                aux = px[i];
-              }
-            }
-          }
+        uint8_t lo = px[0], hi = px[0];
+        bool two = true;
+        for (int i = 1; i < 16 && two; ++i) {
+          if (px[i] == lo || px[i] == hi) continue;
+          if (hi == lo) hi = px[i];
+          else two = false;
         }
-        if (kind == kMono) {
-          uint8_t lo = px[0], hi = px[0];
-          for (int i = 1; i < 16 && kind == kMono; ++i) {
-            if (px[i] == lo || px[i] == hi) continue;
-            if (hi == lo) hi = px[i];
-            else kind = kFull;
-          }
-          if (kind == kFull && c->version == 4 && r[0] == r[1] && r[2] == r[3]) {
-            aux = 2;
-            if ((r[0] & 0xFF) == ((r[0] >> 8) & 0xFF) && ((r[0] >> 16) & 0xFF) == (r[0] >> 24) &&
-                (r[2] & 0xFF) == ((r[2] >> 8) & 0xFF) && ((r[2] >> 16) & 0xFF) == (r[2] >> 24))
-              aux = 1;
+        if (two) allowed |= 1 << kOptMono;
+        if (r[0] == r[1] && r[2] == r[3]) {
+          allowed |= 1 << kOptFull2;
+          if ((r[0] & 0xFF) == ((r[0] >> 8) & 0xFF) && ((r[0] >> 16) & 0xFF) == (r[0] >> 24) &&
+              (r[2] & 0xFF) == ((r[2] >> 8) & 0xFF) && ((r[2] >> 16) & 0xFF) == (r[2] >> 24))
+            allowed |= 1 << kOptFull1;
+        }
+        if (c->lossy && !(allowed & (1 << kOptSkip))) {
+          uint8_t old[16];
+          const uint32_t o[4] = {Row(d), Row(d + w), Row(d + 2 * w), Row(d + 3 * w)};
+          std::memcpy(old, o, 16);
+          if (haveDecoded && Close(palette, px, old, c->lossy)) lossySkip = true;
+          for (int i = 0; i < 16 && !lossySkip && lossyFill < 0; ++i) {
+            uint8_t f[16];
+            std::memset(f, px[i], 16);
+            if (Close(palette, px, f, c->lossy)) lossyFill = px[i];
           }
         }
       }
-      c->kind[n] = kind;
-      c->aux[n] = aux;
-      if (kind == kSkip) {
-        noSkip = false;
-      } else if (kind == kFill) {
-        uint32_t f = aux * 0x01010101u;
+      if (c->version != 4) allowed &= ~(1 << kOptFull1 | 1 << kOptFull2);
+      if (lossySkip) {
+        allowed = 1 << kOptSkip;
+      } else if (lossyFill >= 0) {
+        allowed = 1 << kOptFill;
+        fillColour[n] = uint8_t(lossyFill);
+        const uint32_t f = uint32_t(lossyFill) * 0x01010101u;
         for (int y = 0; y < 4; ++y) std::memcpy(d + y * w, &f, 4);
       } else {
         for (int y = 0; y < 4; ++y) std::memcpy(d + y * w, &r[y], 4);
       }
+      c->options[n] = allowed;
     }
   }
-  // Runs: consecutive blocks of one type (and one fill colour or full-block mode).
+  if (costs.valid) {
+    ChooseCodings(c, picture, costs, fillColour.data());
+  } else {
+    for (int n = 0; n < blocks; ++n) {
+      const uint8_t a = c->options[n];
+      c->choice[n] = a & (1 << kOptSkip)    ? kOptSkip
+                     : a & (1 << kOptFill)  ? kOptFill
+                     : a & (1 << kOptMono)  ? kOptMono
+                     : a & (1 << kOptFull1) ? kOptFull1
+                     : a & (1 << kOptFull2) ? kOptFull2
+                                            : kOptFull0;
+    }
+  }
+  // Runs: consecutive blocks of one coding (and one fill colour).
+  static const uint8_t kKind[kOptions] = {kSkip, kFill, kMono, kFull, kFull, kFull};
+  uint16_t values[8];
+  uint8_t trees[8];
   for (int start = 0; start < blocks;) {
-    const uint8_t kind = c->kind[start], aux = c->aux[start];
+    const uint8_t option = c->choice[start], kind = kKind[option];
     int end = start + 1;
-    while (end < blocks && c->kind[end] == kind &&
-           (c->aux[end] == aux || kind == kMono || kind == kSkip))
+    while (end < blocks && c->choice[end] == option && (option != kOptFill || fillColour[end] == fillColour[start]))
       ++end;
-    const uint32_t typeValue = kind | (kind == kFill ? uint32_t(aux) << 8 : 0);
+    if (option == kOptSkip) noSkip = false;
+    const uint32_t typeValue = kind | (kind == kFill ? uint32_t(fillColour[start]) << 8 : 0);
     for (int block = start; block < end;) {
       const int index = RunIndex(end - block, end == blocks);
       const int len = kRunLength[index] < end - block ? kRunLength[index] : end - block;
       tokens->push_back(TreeToken(kTypeTree, typeValue | (uint32_t(index) << 2)));
       if (kind == kFull && c->version == 4)
-        tokens->push_back(aux == 1 ? RawToken(1, 1) : aux == 2 ? RawToken(2, 2) : RawToken(0, 2));
+        tokens->push_back(option == kOptFull1 ? RawToken(1, 1) : option == kOptFull2 ? RawToken(2, 2) : RawToken(0, 2));
       if (kind == kFull || kind == kMono)
-        for (int i = 0; i < len; ++i) EmitBlockValues(picture, w, block + i, bpr, kind, aux, tokens);
+        for (int i = block; i < block + len; ++i) {
+          const uint8_t* p = picture + size_t(i / bpr) * 4 * w + (i % bpr) * 4;
+          const uint32_t r[4] = {Row(p), Row(p + w), Row(p + 2 * w), Row(p + 3 * w)};
+          const int n = BlockValues(r, option, values, trees);
+          for (int v = 0; v < n; ++v) tokens->push_back(TreeToken(trees[v], values[v]));
+        }
       block += len;
     }
     start = end;

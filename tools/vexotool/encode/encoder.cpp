@@ -173,8 +173,9 @@ bool EncodeVexo(const EncodeOptions& options, const FrameSource& source, const s
             [](const SoundTrackEncoder& a, const SoundTrackEncoder& b) { return a.request.index < b.request.index; });
 
   VexoFileWriter writer;
-  const size_t storedFrames = StoredFrames(video);
-  if (!OpenVexoFile(&writer, outPath, storedFrames, video.trees.block.size(), error)) return false;
+  const size_t storedFrames = video.frames;
+  const TreeSet& trees = VideoTrees(video);
+  if (!OpenVexoFile(&writer, outPath, storedFrames, trees.block.size(), error)) return false;
   std::vector<uint8_t> frame;
   for (size_t k = 0; k < storedFrames; ++k) {
     const bool ringFrame = k == source.count;
@@ -203,7 +204,7 @@ bool EncodeVexo(const EncodeOptions& options, const FrameSource& source, const s
       return false;
     }
     summary->videoBytes += frame.size() - before;
-    if (!WriteVexoFrame(&writer, frame, type, video.noSkip[k], error)) return false;
+    if (!WriteVexoFrame(&writer, frame, type, FrameHasNoSkip(video, k), error)) return false;
     progress.Update("writing", k + 1, storedFrames);
   }
   VexoFileHeader header;
@@ -213,7 +214,7 @@ bool EncodeVexo(const EncodeOptions& options, const FrameSource& source, const s
   header.frameCount = static_cast<uint32_t>(source.count);
   header.frameRate = options.frameRate;
   header.videoFlags = (options.ring ? 1u : 0u) | (options.interlace ? 2u : 0u) | (options.doubled ? 4u : 0u);
-  for (int k = 0; k < 4; ++k) header.treeSizes[k] = video.trees.storageSize[k];
+  for (int k = 0; k < 4; ++k) header.treeSizes[k] = trees.storageSize[k];
   for (const SoundTrackEncoder& t : tracks) {
     header.trackInfo[t.request.index] = t.trackInfo;
     header.audioSize[t.request.index] = static_cast<uint32_t>(t.decodedBytes);
@@ -221,7 +222,7 @@ bool EncodeVexo(const EncodeOptions& options, const FrameSource& source, const s
                                t.chunkBytes, t.decodedBytes});
   }
   const uint64_t fileBytes = writer.bytes;
-  if (!CloseVexoFile(&writer, header, video.trees.block, error)) return false;
+  if (!CloseVexoFile(&writer, header, trees.block, error)) return false;
   progress.Done();
   summary->frames = source.count;
   summary->fileBytes = fileBytes;

@@ -1,13 +1,21 @@
 #include "tools/vexotool/encode/palette_chunk.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
 uint8_t NearestSixBit(uint8_t value) {
-  int best = 0;
-  for (int v = 1; v < 64; ++v)
-    if (std::abs(ExpandSixBit(v) - value) < std::abs(ExpandSixBit(best) - value)) best = v;
-  return static_cast<uint8_t>(best);
+  static const auto table = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+      int best = 0;
+      for (int v = 1; v < 64; ++v)
+        if (std::abs(ExpandSixBit(v) - c) < std::abs(ExpandSixBit(best) - c)) best = v;
+      t[c] = static_cast<uint8_t>(best);
+    }
+    return t;
+  }();
+  return table[value];
 }
 
 void ExpandPalette(const uint8_t* palette6, uint8_t* palette8) {

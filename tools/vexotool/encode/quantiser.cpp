@@ -50,13 +50,7 @@ inline int Distance(const uint8_t* a, const uint8_t* b) {
 }
 
 inline int Key(const uint8_t* rgb) {
-  static uint8_t table[256];
-  static bool ready = false;
-  if (!ready) {
-    for (int i = 0; i < 256; ++i) table[i] = NearestSixBit(static_cast<uint8_t>(i));
-    ready = true;
-  }
-  return table[rgb[0]] << 12 | table[rgb[1]] << 6 | table[rgb[2]];
+  return NearestSixBit(rgb[0]) << 12 | NearestSixBit(rgb[1]) << 6 | NearestSixBit(rgb[2]);
 }
 
 int Lookup(ColourMapper* m, const uint8_t* rgb) {

@@ -22,6 +22,7 @@ void CountTokens(const uint32_t* tokens, size_t count, TreeStats stats[kTreeCoun
     else if (v == s[1]) ++stats[kind].escape[1];
     else if (v == s[2]) ++stats[kind].escape[2];
     else ++stats[kind].literal[v];
+    ++stats[kind].total;
     Update(s, v);
   }
 }
@@ -54,6 +55,7 @@ bool RecountTokens(const uint32_t* tokens, size_t count, const TreeSet& trees, T
     if (code < 0) return false;
     if (code == 3) ++stats[kind].literal[v];
     else ++stats[kind].escape[code];
+    ++stats[kind].total;
     Update(s, v);
   }
   return true;

@@ -7,8 +7,43 @@
 
 namespace {
 
+// Bits of all frames' video data and the trees block when coded with `trees`.
+uint64_t TotalBits(const VideoCoding& c, const TreeSet& trees) {
+  std::vector<uint8_t> bytes;
+  CodeWriter w;
+  StartBits(&w, &bytes);
+  for (size_t k = 0; k + 1 < c.tokenStart.size(); ++k)
+    if (!WriteTokens(c.tokens.data() + c.tokenStart[k], c.tokenStart[k + 1] - c.tokenStart[k], trees, &w))
+      return UINT64_MAX;
+  FinishBits(&w, 1);
+  return 8 * (bytes.size() + trees.block.size());
+}
+
+// Builds the trees of a coding. Values first counted as recent-value hits may be cheaper
+// as literals and the other way round: count again with the codes just built and
+// rebuild while that is shorter. Returns the total bits, 0 on failure.
+uint64_t BuildCodingTrees(VideoCoding* c, std::string* error) {
+  if (!BuildTreeSet(c->stats.data(), &c->trees, error)) return 0;
+  uint64_t best = TotalBits(*c, c->trees);
+  for (int pass = 0; pass < 3; ++pass) {
+    std::vector<TreeStats> stats(kTreeCount);
+    bool counted = true;
+    for (size_t k = 0; k + 1 < c->tokenStart.size() && counted; ++k)
+      counted = RecountTokens(c->tokens.data() + c->tokenStart[k], c->tokenStart[k + 1] - c->tokenStart[k],
+                              c->trees, stats.data());
+    TreeSet next;
+    std::string ignored;
+    if (!counted || !BuildTreeSet(stats.data(), &next, &ignored)) break;
+    uint64_t bits = TotalBits(*c, next);
+    if (bits >= best) break;
+    best = bits;
+    c->trees = std::move(next);
+  }
+  return best;
+}
+
 void AddCoded(VideoEncoder* v, const uint8_t* picture, const uint8_t* palette6) {
-  const bool firstFrame = v->noSkip.empty();
+  const bool firstFrame = v->frames == 0;
   if (firstFrame || std::memcmp(palette6, v->palette, kPaletteBytes) != 0) {
     uint8_t previous[kPaletteBytes] = {};
     if (!firstFrame) std::memcpy(previous, v->palette, kPaletteBytes);
@@ -19,24 +54,17 @@ void AddCoded(VideoEncoder* v, const uint8_t* picture, const uint8_t* palette6) 
   }
   uint8_t palette8[kPaletteBytes];
   ExpandPalette(palette6, palette8);
-  if (v->tokenStart.empty()) v->tokenStart.push_back(0);
-  const size_t before = v->tokens.size();
-  bool noSkip = CodePicture(&v->coder, picture, v->decoded.data(), !firstFrame, palette8, &v->tokens);
-  v->noSkip.push_back(noSkip);
-  v->tokenStart.push_back(v->tokens.size());
-  CountTokens(v->tokens.data() + before, v->tokens.size() - before, v->stats.data());
-}
-
-// Bits of all frames' video data and the trees block when coded with `trees`.
-uint64_t TotalBits(const VideoEncoder& v, const TreeSet& trees) {
-  std::vector<uint8_t> bytes;
-  CodeWriter w;
-  StartBits(&w, &bytes);
-  for (size_t k = 0; k + 1 < v.tokenStart.size(); ++k)
-    if (!WriteTokens(v.tokens.data() + v.tokenStart[k], v.tokenStart[k + 1] - v.tokenStart[k], trees, &w))
-      return UINT64_MAX;
-  FinishBits(&w, 1);
-  return 8 * (bytes.size() + trees.block.size());
+  v->before = v->decoded;
+  for (VideoCoding& c : v->codings) {
+    if (&c != v->codings) v->decoded = v->before;
+    BlockCosts costs;
+    if (c.search) MakeBlockCosts(c.stats.data(), v->coder.version, &costs);
+    const size_t start = c.tokens.size();
+    c.noSkip.push_back(CodePicture(&v->coder, picture, v->decoded.data(), !firstFrame, palette8, costs, &c.tokens));
+    c.tokenStart.push_back(c.tokens.size());
+    CountTokens(c.tokens.data() + start, c.tokens.size() - start, c.stats.data());
+  }
+  ++v->frames;
 }
 
 }  // namespace
@@ -46,11 +74,12 @@ void SetUpVideoEncoder(VideoEncoder* v, int width, int height, int version, int 
   v->height = height;
   SetUpBlockCoder(&v->coder, width, height, version, lossy);
   v->decoded.assign(size_t(width) * height, 0);
+  v->codings[1].search = true;
 }
 
 void AddVideoFrame(VideoEncoder* v, const uint8_t* picture, const uint8_t* palette6) {
   AddCoded(v, picture, palette6);
-  if (v->noSkip.size() == 1) {
+  if (v->frames == 1) {
     v->first = v->decoded;  // frame 0 as decoded (lossy merging may have changed it)
     std::memcpy(v->firstPalette, palette6, kPaletteBytes);
   }
@@ -67,32 +96,25 @@ void AddRingFrame(VideoEncoder* v) {
 }
 
 bool BuildVideoTrees(VideoEncoder* v, std::string* error) {
-  if (!BuildTreeSet(v->stats.data(), &v->trees, error)) return false;
-  // Values first counted as recent-value hits may be cheaper as literals and the other
-  // way round: count again with the codes just built and rebuild while that is shorter.
-  uint64_t best = TotalBits(*v, v->trees);
-  for (int pass = 0; pass < 3; ++pass) {
-    std::vector<TreeStats> stats(kTreeCount);
-    bool counted = true;
-    for (size_t k = 0; k + 1 < v->tokenStart.size() && counted; ++k)
-      counted = RecountTokens(v->tokens.data() + v->tokenStart[k], v->tokenStart[k + 1] - v->tokenStart[k],
-                              v->trees, stats.data());
-    if (!counted) break;
-    TreeSet next;
-    if (!BuildTreeSet(stats.data(), &next, error)) break;
-    uint64_t bits = TotalBits(*v, next);
-    if (bits >= best) break;
-    best = bits;
-    v->trees = std::move(next);
+  uint64_t best = 0;
+  for (VideoCoding& c : v->codings) {
+    std::string why;
+    const uint64_t bits = BuildCodingTrees(&c, &why);
+    if (bits && (!v->chosen || bits < best)) {
+      best = bits;
+      v->chosen = &c;
+    }
+    if (!bits) *error = why;
   }
-  return true;
+  return v->chosen != nullptr;
 }
 
 bool WriteVideoData(const VideoEncoder& v, size_t k, std::vector<uint8_t>* out) {
+  const VideoCoding& c = *v.chosen;
   CodeWriter w;
   StartBits(&w, out);
-  const size_t begin = v.tokenStart[k], end = v.tokenStart[k + 1];
-  if (!WriteTokens(v.tokens.data() + begin, end - begin, v.trees, &w)) return false;
+  const size_t begin = c.tokenStart[k], end = c.tokenStart[k + 1];
+  if (!WriteTokens(c.tokens.data() + begin, end - begin, c.trees, &w)) return false;
   FinishBits(&w, 4);
   return true;
 }

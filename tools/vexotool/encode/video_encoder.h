@@ -8,22 +8,32 @@
 #include "tools/vexotool/encode/palette_chunk.h"
 #include "tools/vexotool/encode/word_tree.h"
 
+// One way of coding every frame: its tokens and their statistics.
+struct VideoCoding {
+  bool search = false;  // block codings chosen by estimated bits (else block by block)
+  std::vector<uint32_t> tokens;
+  std::vector<size_t> tokenStart = std::vector<size_t>(1, 0);  // per stored frame, plus the end
+  std::vector<uint8_t> noSkip;                                 // per stored frame
+  std::vector<TreeStats> stats = std::vector<TreeStats>(kTreeCount);
+  TreeSet trees;
+};
+
 // The picture side of a Vexo file, in two passes: every frame is first turned into
 // tokens (counting the statistics), then the trees are built from the statistics and
-// each frame's video data is written with them.
+// each frame's video data is written with them. Frames are coded in two ways at once,
+// and the one that gives the smaller file is kept.
 struct VideoEncoder {
   BlockCoder coder;
   int width = 0, height = 0;  // as stored
+  size_t frames = 0;          // stored frames added
   std::vector<uint8_t> decoded;  // what the decoder shows after the last frame
+  std::vector<uint8_t> before;   // the same before it (scratch)
   std::vector<uint8_t> first;    // frame 0's picture, for the ring frame
   uint8_t palette[kPaletteBytes] = {};       // current palette, 6-bit
   uint8_t firstPalette[kPaletteBytes] = {};  // frame 0's
-  std::vector<uint32_t> tokens;
-  std::vector<size_t> tokenStart;  // per stored frame, plus the end
-  std::vector<uint8_t> noSkip;     // per stored frame
   std::vector<std::vector<uint8_t>> paletteChunks;  // per stored frame; empty: none
-  std::vector<TreeStats> stats = std::vector<TreeStats>(kTreeCount);
-  TreeSet trees;
+  VideoCoding codings[2];
+  const VideoCoding* chosen = nullptr;  // set by BuildVideoTrees
 };
 
 void SetUpVideoEncoder(VideoEncoder* v, int width, int height, int version, int lossy);
@@ -32,6 +42,8 @@ void AddVideoFrame(VideoEncoder* v, const uint8_t* picture, const uint8_t* palet
 // Adds the ring frame that turns the last frame back into frame 0.
 void AddRingFrame(VideoEncoder* v);
 bool BuildVideoTrees(VideoEncoder* v, std::string* error);
-// Appends stored frame k's video data, padded to a multiple of 4 bytes.
+// After BuildVideoTrees: appends stored frame k's video data, padded to a multiple of 4
+// bytes; whether the frame has no skip block; the trees block and sizes.
 bool WriteVideoData(const VideoEncoder& v, size_t k, std::vector<uint8_t>* out);
-inline size_t StoredFrames(const VideoEncoder& v) { return v.noSkip.size(); }
+inline bool FrameHasNoSkip(const VideoEncoder& v, size_t k) { return v.chosen->noSkip[k]; }
+inline const TreeSet& VideoTrees(const VideoEncoder& v) { return v.chosen->trees; }

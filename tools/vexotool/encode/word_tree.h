@@ -13,6 +13,7 @@ constexpr uint8_t kNoLeaf = 255;
 struct TreeStats {
   std::vector<uint64_t> literal = std::vector<uint64_t>(65536, 0);
   uint64_t escape[3] = {};
+  uint64_t total = 0;  // all values counted
 };
 
 struct WordTreeCode {
