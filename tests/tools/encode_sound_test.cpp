@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "audio/dpcm.h"
 #include "audio/transform_decoder.h"
 #include "tests/tools/encode_fixture.h"
 
@@ -118,6 +119,56 @@ TEST(EncodeSound, PcmTracksCarryTheInputSamplesFrameByFrame) {
       ASSERT_EQ(got, want) << "sample " << n;
     }
     for (size_t k = 0; k < 30; ++k) EXPECT_EQ(e.file.chunks[k][c.track].size() % 4, 0u);
+  }
+}
+
+// Decodes every DPCM chunk of the regular frames into one buffer.
+std::vector<uint8_t> DpcmBytes(const DecodedFile& d, int track, uint64_t* codedBytes) {
+  std::vector<uint8_t> out;
+  std::vector<uint32_t> scratch(DPCM_SCRATCH_SIZE / 4);
+  *codedBytes = 0;
+  for (size_t k = 0; k < d.header.frameCount; ++k) {
+    const std::vector<uint8_t>& c = d.chunks[k][track];
+    if (c.empty()) continue;
+    *codedBytes += c.size();
+    const uint32_t length = Word(c.data() + 4);
+    std::vector<uint8_t> ring(length + 4, 0xEE);
+    const uint32_t written = DpcmDecode(c.data() + 8, c.data() + c.size(), length, scratch.data(), ring.data(),
+                                        ring.data() + ring.size(), ring.data());
+    EXPECT_EQ(written, length) << "frame " << k;
+    out.insert(out.end(), ring.begin(), ring.begin() + length);
+  }
+  return out;
+}
+
+TEST(EncodeSound, DpcmTracksDecodeToExactlyTheInputSamples) {
+  const struct {
+    int rate, channels, bits;
+  } cases[] = {{22050, 2, 16}, {22050, 1, 16}, {11025, 2, 8}, {8000, 1, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " channels, " +
+                 std::to_string(c.bits) + " bits");
+    std::vector<int16_t> music = Music(c.rate, c.channels, 1.5);
+    if (c.bits == 8)
+      for (int16_t& s : music) s = int16_t(s & ~255);
+    music[100 * c.channels] = c.bits == 8 ? 32512 : 32767;  // large steps wrap modulo the sample size
+    music[101 * c.channels] = -32768;
+    const std::string wav = TempPath("dpcm.wav");
+    WriteWav(wav, music, c.rate, c.channels, c.bits);
+    Encoded e = EncodeWithTrack("dpcm", SmallPictures(30), 2, wav, SoundCodec::kDpcm);
+    EXPECT_EQ(e.file.header.trackInfo[2] >> 29, 6u | (c.bits == 16 ? 1u : 0u));  // compressed, present
+    uint64_t coded = 0;
+    std::vector<uint8_t> bytes = DpcmBytes(e.file, 2, &coded);
+    const size_t bytesPerSecond = size_t(c.rate) * c.channels * c.bits / 8;
+    EXPECT_NEAR(double(bytes.size()), 2.0 * bytesPerSecond, 8.0);
+    for (size_t i = 0; i < bytes.size(); i += c.bits / 8) {
+      const size_t n = i / (c.bits / 8);
+      const int16_t want = n < music.size() ? music[n] : 0;
+      const int16_t got = c.bits == 8 ? int16_t((bytes[i] - 128) * 256) : int16_t(bytes[i] | bytes[i + 1] << 8);
+      ASSERT_EQ(got, want) << "sample " << n;
+    }
+    EXPECT_LT(coded, bytes.size()) << "DPCM is smaller than PCM";
+    std::printf("dpcm %d Hz %d ch %d-bit: %.3f of PCM\n", c.rate, c.channels, c.bits, double(coded) / bytes.size());
   }
 }
 
