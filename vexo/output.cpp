@@ -18,6 +18,7 @@ void ReleaseOutput(Vexo* vexo) {
 bool PictureFits(int32_t x, int32_t y, int32_t pitch, int32_t bufferHeight, uint32_t bytesPerPixel,
                  uint32_t blocksPerRow, uint32_t blockRows, bool interlaced, bool doubled) {
   if (x < 0 || y < 0 || pitch <= 0 || bufferHeight <= 0) return false;
+  if (int64_t(pitch) * 16 > INT32_MAX) return false; // block steps are 32-bit
   if (blocksPerRow == 0 || blockRows == 0) return true;
   int64_t lastByte = (int64_t(x) + 4 * int64_t(blocksPerRow)) * bytesPerPixel;
   int64_t lines = 4 * int64_t(blockRows);
