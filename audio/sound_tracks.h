@@ -8,6 +8,8 @@ struct SoundTrack;
 
 // Open tracks over all videos; the driver's service runs only while this is not 0.
 extern uint32_t openTrackCount;
+// The shared DPCM tree area: allocated by the first DPCM track, freed with the last track.
+extern uint8_t* DpcmScratch;
 
 // A SoundTrack record counts as this many bytes in a video's memory statistics.
 constexpr uint32_t SOUND_TRACK_RECORD_SIZE = 152;
