@@ -244,14 +244,21 @@ TEST_F(SoundTracks, MissingClockChunkFeedsNoTrack) {
   SoundTrack* clock = Open(0, TRACK_PRESENT | 11025, 6667, 6667);
   SoundTrack* other = Open(1, TRACK_PRESENT | 11025, 6667, 6667);
   ASSERT_TRUE(clock && other);
+  Chunk(0, 4000, 5);
+  NoChunk(1);
+  FeedAudio(v_);
+  const uint32_t e = E(clock);
+  const int services = device.services;
+
   NoChunk(0);
   Chunk(1, 400, 5);
   FeedAudio(v_);
   EXPECT_EQ(clock->noChunkThisFrame, 1u);
   EXPECT_EQ(other->deliveredBytes, 0u);
-  EXPECT_EQ(device.services, 0);
+  EXPECT_EQ(device.services, services);
+  device.played = 1u << 30;
   EXPECT_FALSE(SoundFrameLate(v_));
-  EXPECT_GT(E(clock), 0u);  // E still advanced by the frame
+  EXPECT_GT(E(clock), e);  // the due test compares against the advanced E
 }
 
 TEST_F(SoundTracks, DueAndLateFollowThePlayedBytes) {

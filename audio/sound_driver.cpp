@@ -1,0 +1,3 @@
+#include "audio/sound_driver.h"
+
+SoundDriver InstalledSoundDriver;
