@@ -8,6 +8,7 @@
 #include "audio/sound_track.h"
 #include "audio/transform_decoder.h"
 #include "platform/aligned_alloc.h"
+#include "vexo/memory.h"
 #include "vexo/vexo.h"
 
 uint32_t openTrackCount = 0;
@@ -23,11 +24,6 @@ constexpr uint32_t kBitSixteen = 1u << 29;
 constexpr uint32_t kBitStereo = 1u << 28;
 constexpr uint32_t kBitTransform = 1u << 27;
 constexpr uint32_t kBitDctVariant = 1u << 26;
-
-void CountMemory(Vexo* v, uint32_t bytes) {
-  v->memoryUsed += bytes;
-  if (v->memoryUsed > v->memoryPeak) v->memoryPeak = v->memoryUsed;
-}
 
 uint32_t RoundUp4(uint64_t n) { return static_cast<uint32_t>((n + 3) & ~uint64_t{3}); }
 
@@ -74,13 +70,9 @@ void CopyIntoRing(SoundTrack* s, uint8_t* to, const uint8_t* from, uint32_t n) {
 
 void DropTrack(Vexo* v, int t, SoundTrack* s) {
   if (s->transformDecoder) TransformClose(s->transformDecoder);
-  if (s->ringStart) {
-    v->memoryUsed -= s->ringSize;
-    FreeAligned(s->ringStart);
-  }
+  if (s->ringStart) VexoFree(v, s->ringStart, s->ringSize);
   s->~SoundTrack();
-  FreeAligned(s);
-  v->memoryUsed -= SOUND_TRACK_RECORD_SIZE;
+  VexoFree(v, s, SOUND_TRACK_RECORD_SIZE);
   v->tracks[t] = nullptr;
 }
 
@@ -150,24 +142,16 @@ void SetUpTrack(Vexo* v, int t, SoundTrack* s) {
     s->transformDecoder = TransformOpen(rate, s->isStereo ? 2 : 1, (w & kBitDctVariant) ? 1 : 0);
     if (!s->transformDecoder) return DropTrack(v, t, s);
   } else if (!DpcmScratch) {
-    CountMemory(v, kDpcmScratchBytes);
-    DpcmScratch = static_cast<uint8_t*>(AllocAligned(kDpcmScratchBytes));
-    if (!DpcmScratch) {
-      v->memoryUsed -= kDpcmScratchBytes;
-      return DropTrack(v, t, s);
-    }
+    DpcmScratch = static_cast<uint8_t*>(VexoAlloc(v, kDpcmScratchBytes));
+    if (!DpcmScratch) return DropTrack(v, t, s);
   }
 
   s->frameBytesFx = static_cast<uint32_t>(uint64_t{R} * 1024 * v->frameTime / 100000);
   s->lateThresholdFx = R * 512;
   s->ringSize = (s->frameBytesFx / 512 + R + 4095) & ~4095u;
   if (s->ringSize < 8192) s->ringSize = 8192;
-  CountMemory(v, s->ringSize);
-  s->ringStart = static_cast<uint8_t*>(AllocAligned(s->ringSize));
-  if (!s->ringStart) {
-    v->memoryUsed -= s->ringSize;
-    return DropTrack(v, t, s);
-  }
+  s->ringStart = static_cast<uint8_t*>(VexoAlloc(v, s->ringSize));
+  if (!s->ringStart) return DropTrack(v, t, s);
   s->readPos = s->writePos = s->ringStart;
   s->ringEnd = s->ringStart + s->ringSize;
   s->bytesPerSecond = R;
@@ -365,6 +349,10 @@ void CloseSoundTracks(Vexo* v) {
     openTrackCount -= 1;
   }
   v->clockTrack = -1;
+  ReleaseIdleSoundState();
+}
+
+void ReleaseIdleSoundState() {
   if (openTrackCount == 0 && DpcmScratch) {
     FreeAligned(DpcmScratch);
     DpcmScratch = nullptr;
