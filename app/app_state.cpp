@@ -1,0 +1,5 @@
+#include "app/app_state.h"
+
+HWND playerWindow = nullptr;
+HWND frontEndWindow = nullptr;
+std::string captionText = "VexoPlay";

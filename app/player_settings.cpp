@@ -1,0 +1,3 @@
+#include "app/player_settings.h"
+
+PlayerSettings playerSettings;

@@ -1,0 +1,15 @@
+#pragma once
+// Where the patchable data lies in the vexoplay executable. Each block starts with an
+// 8-byte marker that occurs once in the file; a tool finds the marker and rewrites the
+// bytes after it in a copy of the file.
+//
+//   "SELFPLAY"  then the 208-byte preset field: a command-line prefix, NUL-terminated
+//               (all zero in the stock player).
+//   "VXSTRNG1"  then string resource 1: 512 characters, the command-line prefix up to the
+//               first "~", the rest filled with "~" (512 "~" in the stock player).
+//   "VXVERSN1"  then the version text, NUL-terminated, in a 16-byte field.
+#include <cstdint>
+
+inline constexpr uint32_t kMarkerSize = 8;
+inline constexpr uint32_t kStringResource1Size = 512;
+inline constexpr uint32_t kVersionTextSize = 16;
