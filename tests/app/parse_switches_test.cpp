@@ -87,9 +87,21 @@ TEST_F(ParseSwitchesTest, FlagForms) {
          EXPECT_TRUE(s.keepPlayingUnfocused);
        }},
       {"/s\xA0x", true, "\xA0x", [](const PlayerSettings& s) { EXPECT_TRUE(s.showSummary); }},  // 0xA0 counts as blank
-      {"/Z x", true, " x", [](const PlayerSettings& s) { EXPECT_FALSE(s.useDirectSound); }},
   };
   for (const Case& c : cases) Run(c);
+}
+
+TEST_F(ParseSwitchesTest, DirectSoundOnlyWhenItsModuleAndEntryAreThere) {
+  struct Setting {
+    const char* missing;
+    bool expected;
+  };
+  for (const Setting m : {Setting{"", true}, Setting{"DSOUND", false}, Setting{"DirectSoundCreate", false}}) {
+    setenv("VEXO_MISSING", m.missing, 1);
+    Run({"/Z x", true, " x", [&](const PlayerSettings& s) { EXPECT_EQ(s.useDirectSound, m.expected) << m.missing; }});
+    Run({"x", true, "x", [](const PlayerSettings& s) { EXPECT_FALSE(s.useDirectSound); }});
+  }
+  unsetenv("VEXO_MISSING");
 }
 
 TEST_F(ParseSwitchesTest, NumberForms) {
