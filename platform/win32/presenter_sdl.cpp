@@ -201,8 +201,9 @@ void WindowEvent(const SDL_WindowEvent& e, bool* focusLost, bool* focusGained) {
       break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+      // Shown again from the screen memory at the next present; nothing changed there.
       v->needsFull = true;
-      DesktopMarkChanged(&v->client);
+      ++TheDesktop().layoutSerial;
       break;
     default:
       break;
