@@ -45,10 +45,13 @@ png_color Colour(double r, double g, double b) {
   return {c(r), c(g), c(b)};
 }
 
+// Shading in four bands of light, as cartoons have it.
+int Band(double shade) { return std::clamp(int(shade) / 8 * 8 + 7, 7, 31); }
+
 void MakeFrame(int k, double t, std::vector<uint8_t>* pixels, png_color* palette) {
   // 0-63 sky (cycling), 64-95 ground, 96-255 the shapes' shades.
   for (int i = 0; i < 64; ++i) {
-    double phase = std::fmod(i / 64.0 + k / 90.0, 1.0);
+    double phase = ((i + k) % 64) / 64.0;
     palette[i] = Colour(0.2 + 0.3 * phase, 0.3 + 0.4 * phase, 0.6 + 0.4 * std::sin(M_PI * phase));
   }
   for (int i = 0; i < 32; ++i) palette[64 + i] = Colour(0.15 + i / 80.0, 0.35 + i / 60.0, 0.1);
@@ -71,7 +74,7 @@ void MakeFrame(int k, double t, std::vector<uint8_t>* pixels, png_color* palette
       for (int d = 0; d < 2; ++d) {
         const double cx = 160 + std::cos(t * 1.3 + d * M_PI) * 90, cy = 90 + std::sin(t * 1.3 + d * M_PI) * 50;
         const double r2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-        if (r2 < 18 * 18) v = uint8_t(96 + 32 * (1 + d) + std::min(31.0, 31 - std::sqrt(r2) * 1.5));
+        if (r2 < 18 * 18) v = uint8_t(96 + 32 * (1 + d) + Band(31 - std::sqrt(r2) * 1.5));
       }
       const int barX = int(std::fmod(t * 50, 360)) - 40;
       if (x >= barX && x < barX + 40 && y >= 176 && y < 184) v = uint8_t(96 + 32 * 4 + 20);
@@ -79,7 +82,7 @@ void MakeFrame(int k, double t, std::vector<uint8_t>* pixels, png_color* palette
       const double u = qx * std::cos(a) + qy * std::sin(a), w = -qx * std::sin(a) + qy * std::cos(a);
       if (std::fabs(u) < 16 && std::fabs(w) < 16) v = uint8_t(96 + 32 * 3 + 16 + int(u + 16) / 3);
       const double dx = x - bx, dy = y - by, r2 = dx * dx + dy * dy;
-      if (r2 < 20 * 20) v = uint8_t(96 + std::clamp(int(31 - std::sqrt((dx + 7) * (dx + 7) + (dy + 7) * (dy + 7))), 0, 31));
+      if (r2 < 20 * 20) v = uint8_t(96 + Band(31 - std::sqrt((dx + 7) * (dx + 7) + (dy + 7) * (dy + 7))));
     }
 }
 
