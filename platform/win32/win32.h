@@ -10,3 +10,6 @@
 #include "platform/win32/win32_mmsystem.h"
 #include "platform/win32/win32_dsound.h"
 #include "platform/win32/win32_process.h"
+#include "platform/win32/win32_ddraw.h"
+#include "platform/win32/win32_wing.h"
+#include "platform/win32/win32_dispdib.h"
