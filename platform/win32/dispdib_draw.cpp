@@ -3,31 +3,12 @@
 #include "platform/aligned_alloc.h"
 #include "platform/win32/desktop.h"
 #include "platform/win32/dispdib_display.h"
+#include "platform/win32/screen_pixels.h"
 #include "platform/win32/win32_dispdib.h"
 
 namespace {
 
 constexpr int32_t kDisplayWidth = 320;
-
-void StorePixel(uint8_t* p, int32_t bytesPerPixel, uint32_t value) {
-  switch (bytesPerPixel) {
-    case 1:
-      *p = static_cast<uint8_t>(value);
-      break;
-    case 2: {
-      uint16_t v = static_cast<uint16_t>(value);
-      std::memcpy(p, &v, 2);
-      break;
-    }
-    case 3:
-      p[0] = static_cast<uint8_t>(value);
-      p[1] = static_cast<uint8_t>(value >> 8);
-      p[2] = static_cast<uint8_t>(value >> 16);
-      break;
-    default:
-      std::memcpy(p, &value, 4);
-  }
-}
 
 }  // namespace
 
@@ -77,10 +58,10 @@ void DrawDisplayDib(DisplayDib* d) {
   for (int32_t y = clip.top; y < clip.bottom; ++y) {
     int32_t sy = static_cast<int32_t>(static_cast<int64_t>(y - area.top) * d->lines / outHeight);
     const uint8_t* row = sy < rows ? source + static_cast<size_t>(bottomUp ? rows - 1 - sy : sy) * width : nullptr;
-    uint8_t* out = screen->pixels + static_cast<size_t>(y) * screen->pitch + static_cast<size_t>(clip.left) * bpp;
+    uint8_t* out = ScreenAddress(*screen, clip.left, y);
     for (int32_t x = clip.left; x < clip.right; ++x, out += bpp) {
       int32_t sx = d->columns[x - area.left];
-      StorePixel(out, bpp, row && sx >= 0 ? d->pixelOf[row[sx]] : d->black);
+      WritePixelAt(out, bpp, row && sx >= 0 ? d->pixelOf[row[sx]] : d->black);
     }
   }
   DesktopMarkChanged(&clip);

@@ -1,0 +1,179 @@
+// DISPDIB: the full-screen window shows frames sent to it at the screen's size through the
+// palette sent to it, in every depth, read back from the virtual screen; the direct-mode
+// memory; the end of the display.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "tests/win32/desktop_fixture.h"
+
+namespace {
+
+struct Description {
+  BITMAPINFOHEADER header;
+  RGBQUAD colours[256];
+};
+
+RGBQUAD Colour(int i) {
+  return {static_cast<BYTE>((i * 7) & 255), static_cast<BYTE>(255 - i), static_cast<BYTE>(i), 0};
+}
+
+class DisplayDib : public DesktopTest {
+ protected:
+  void TearDown() override {
+    if (full_) DestroyWindow(full_);
+    DesktopTest::TearDown();
+  }
+  // What the player does: load the module, find the class, open the window and begin.
+  void Open(DWORD beginWord, LONG width, LONG height) {
+    ASSERT_GE(LoadModule("DISPDIB.DLL", nullptr), 32u);
+    // The module's entry registers the class (the kernel's loader calls it on load).
+    HMODULE module = LoadLibraryA("DISPDIB.DLL");
+    auto entry = reinterpret_cast<BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID)>(GetProcAddress(module, "DllMain"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry(module, DLL_PROCESS_ATTACH, nullptr));
+    WNDCLASSA wc;
+    ASSERT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), "DisplayDibWindow", &wc));
+    player_ = MakeWindow(0, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200);
+    full_ = CreateWindowExA(0, "DisplayDibWindow", "", WS_POPUP, 0, 0, 32, 32, player_, nullptr,
+                            GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(full_, nullptr);
+    description_.header = {};
+    description_.header.biSize = 40;
+    description_.header.biWidth = width;
+    description_.header.biHeight = height;
+    description_.header.biPlanes = 1;
+    description_.header.biBitCount = 8;
+    for (int i = 0; i < 256; ++i) description_.colours[i] = {static_cast<BYTE>(i), 0, 0, 0};
+    ASSERT_TRUE(Send(beginWord, &description_, sizeof description_));
+    ShowWindow(player_, SW_MINIMIZE);
+    const VirtualScreen* s = DesktopScreen();
+    SetWindowPos(full_, HWND_TOPMOST, 0, 0, s->width, s->height, SWP_SHOWWINDOW);
+    Pump();
+  }
+  LRESULT Send(DWORD word, const void* data, DWORD bytes) {
+    COPYDATASTRUCT copy = {word, bytes, const_cast<void*>(data)};
+    return SendMessageA(full_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
+  }
+  void SendPalette(DWORD word) {
+    Description palette = description_;
+    for (int i = 0; i < 256; ++i) palette.colours[i] = Colour(i);
+    ASSERT_TRUE(Send(word, &palette, sizeof palette));
+  }
+  // The screen shows picture (320 x lines, index at x, y) scaled to the whole screen.
+  void ExpectShown(int lines, uint8_t (*index)(int x, int y)) {
+    const VirtualScreen* s = DesktopScreen();
+    int mismatches = 0;
+    for (int y = 0; y < s->height; y += 7) {
+      for (int x = 0; x < s->width; x += 5) {
+        RGBQUAD c = Colour(index(x * 320 / s->width, y * lines / s->height));
+        uint32_t want = DesktopPixelFromColour(RGB(c.rgbRed, c.rgbGreen, c.rgbBlue));
+        if (ScreenPixel(x, y) != want && ++mismatches < 5) {
+          ADD_FAILURE() << "at " << x << "," << y << ": " << ScreenPixel(x, y) << " instead of " << want;
+        }
+      }
+    }
+    EXPECT_EQ(mismatches, 0);
+  }
+
+  HWND player_ = nullptr;
+  HWND full_ = nullptr;
+  Description description_;
+};
+
+uint8_t Pattern(int x, int y) { return static_cast<uint8_t>(x + 3 * y); }
+
+TEST_F(DisplayDib, FramesShowAtTheScreenSizeThroughThePaletteInEveryDepth) {
+  struct Case {
+    int width, height, depth;
+  };
+  const Case cases[] = {{640, 480, 32}, {800, 600, 16}, {1024, 768, 8}, {640, 480, 15}, {960, 720, 24}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.depth);
+    SetMode(c.width, c.height, c.depth);
+    Open(0x8AD50400, 320, 240);  // bottom-up rows
+    SendPalette(0x8AC50400);
+    if (c.depth == 8) {
+      const PALETTEENTRY& e = DesktopScreen()->systemPalette[100];
+      RGBQUAD want = Colour(100);
+      EXPECT_EQ(e.peRed, want.rgbRed);
+      EXPECT_EQ(e.peGreen, want.rgbGreen);
+      EXPECT_EQ(e.peBlue, want.rgbBlue);
+    }
+    std::vector<uint8_t> frame(320 * 240);
+    for (int row = 0; row < 240; ++row) {
+      for (int x = 0; x < 320; ++x) frame[row * 320 + x] = Pattern(x, 239 - row);
+    }
+    ASSERT_TRUE(Send(0x0A500401, frame.data(), static_cast<DWORD>(frame.size())));
+    ExpectShown(240, Pattern);
+    // The end gives the system its colours back.
+    PALETTEENTRY before = DesktopScreen()->systemPalette[100];
+    ShowWindow(full_, SW_HIDE);
+    SendMessageA(full_, 0x402, 0, 0);
+    if (c.depth == 8) {
+      EXPECT_NE(std::memcmp(&before, &DesktopScreen()->systemPalette[100], 3), 0);
+    }
+    DestroyWindow(full_);
+    full_ = nullptr;
+  }
+}
+
+uint8_t Stripes(int x, int y) { return static_cast<uint8_t>(y < 180 ? (x / 16) * 8 + y / 20 : 0); }
+
+TEST_F(DisplayDib, AShortTopDownFrameLeavesTheRestBlack) {
+  SetMode(640, 400, 32);
+  Open(0x8AD10400, 320, -180);  // 320 x 200 display, 180 top-down rows
+  SendPalette(0x8AC10400);
+  std::vector<uint8_t> frame(320 * 180);
+  for (int y = 0; y < 180; ++y) {
+    for (int x = 0; x < 320; ++x) frame[y * 320 + x] = Stripes(x, y);
+  }
+  // Sent in full, and cut short: only what was sent is taken.
+  ASSERT_TRUE(Send(0x0A500401, frame.data(), static_cast<DWORD>(frame.size())));
+  const uint32_t black = DesktopPixelFromColour(RGB(0, 0, 0));
+  EXPECT_EQ(ScreenPixel(300, 390), black);
+  RGBQUAD c = Colour(Stripes(150, 90));
+  EXPECT_EQ(ScreenPixel(300, 180), DesktopPixelFromColour(RGB(c.rgbRed, c.rgbGreen, c.rgbBlue)));
+  std::vector<uint8_t> half(frame.begin(), frame.begin() + 320 * 90);
+  std::fill(half.begin(), half.end(), 7);
+  ASSERT_TRUE(Send(0x0A500401, half.data(), static_cast<DWORD>(half.size())));
+  RGBQUAD seven = Colour(7);
+  EXPECT_EQ(ScreenPixel(300, 100), DesktopPixelFromColour(RGB(seven.rgbRed, seven.rgbGreen, seven.rgbBlue)));
+  RGBQUAD kept = Colour(Stripes(150, 125));
+  EXPECT_EQ(ScreenPixel(300, 250), DesktopPixelFromColour(RGB(kept.rgbRed, kept.rgbGreen, kept.rgbBlue)));
+  // Unknown words and bad headers are refused.
+  EXPECT_FALSE(Send(0x12345678, frame.data(), 16));
+  Description bad = description_;
+  bad.header.biBitCount = 16;
+  EXPECT_FALSE(Send(0x8AD10400, &bad, sizeof bad));
+  EXPECT_FALSE(Send(0x8AC10400, &bad, 100));
+}
+
+uint8_t Diagonal(int x, int y) { return static_cast<uint8_t>((x + y) / 4); }
+
+TEST_F(DisplayDib, TheDirectModeMemoryShowsWithoutFrames) {
+  SetMode(640, 400, 16);
+  BYTE* memory = DisplayDibDirectMemory();
+  ASSERT_NE(memory, nullptr);
+  EXPECT_EQ(DisplayDibDirectMemory(), memory);
+  Open(0x8AD10400, 320, 200);
+  SendPalette(0x8AC10400);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) memory[y * 320 + x] = Diagonal(x, y);
+  }
+  // The refresh comes through the window's messages.
+  RGBQUAD c = Colour(Diagonal(319, 199));
+  const uint32_t want = DesktopPixelFromColour(RGB(c.rgbRed, c.rgbGreen, c.rgbBlue));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (ScreenPixel(639, 399) != want && std::chrono::steady_clock::now() < deadline) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ExpectShown(200, Diagonal);
+  std::memset(memory, 0, 320 * 200);
+}
+
+}  // namespace
