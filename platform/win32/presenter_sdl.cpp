@@ -250,6 +250,9 @@ const Presenter kSdl{"sdl", PollEvents, Present};
 }  // namespace
 
 const Presenter* OpenSdlPresenter() {
+  // Window surfaces go straight to the display (X11 shared memory), not through a
+  // renderer's texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   const char* driver = SDL_GetCurrentVideoDriver();
   SDL_DisplayMode mode;
