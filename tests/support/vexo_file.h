@@ -156,7 +156,7 @@ struct TempFile {
   }
   void Write(const std::vector<uint8_t>& bytes) const {
     FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
   ~TempFile() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "platform/timer.h"
 #include "tests/support/vexo_file.h"
 #include "vexo/output.h"
@@ -23,10 +25,10 @@ class Step : public ::testing::Test {
   void TearDown() override { SetTimerSources(MonotonicTimerSources()); }
 
   Vexo* Open(const TestVideo& video, uint32_t flags = 0) {
-    bytes = video.Bytes();
+    const std::vector<uint8_t>& bytes = images.emplace_back(video.Bytes());
     return VexoOpenMemory(bytes.data(), uint32_t(bytes.size()), flags, -1);
   }
-  std::vector<uint8_t> bytes;
+  std::deque<std::vector<uint8_t>> images;  // memory images stay where they are
 };
 
 TEST_F(Step, ClockPacingKeepsTheCadence) {
