@@ -235,3 +235,40 @@ TEST(EncodeSound, TransformTracksMeetTheQualityAndSizeBar) {
 }
 
 }  // namespace
+
+namespace {
+
+// At 30 frames a second a 22050 Hz transform block lasts longer than a frame. A frame
+// without a chunk for the clock track feeds no track, so the other tracks' sound of such
+// a frame must travel with the next frame that has one.
+TEST(EncodeSound, FramesWithoutATransformBlockPassTheirSoundOn) {
+  std::vector<int16_t> music = Music(22050, 2, 2.0);
+  const std::string wav = TempPath("carry.wav");
+  WriteWav(wav, music, 22050, 2, 16);
+  EncodeOptions options;
+  options.frameRate = -3333;
+  TrackRequest dct;
+  dct.index = 0;
+  dct.path = wav;
+  dct.codec = SoundCodec::kDct;
+  TrackRequest pcm = dct;
+  pcm.index = 1;
+  pcm.codec = SoundCodec::kPcm;
+  options.tracks = {dct, pcm};
+  EncodeSummary summary;
+  std::string error, path = TempPath("carry.vxo");
+  ASSERT_TRUE(EncodeVexo(options, SourceOf(SmallPictures(60)), path, &summary, &error)) << error;
+  DecodedFile d = DecodeFile(path);
+  ASSERT_EQ(d.error, "");
+  int withoutBlock = 0;
+  for (size_t k = 0; k < 60; ++k) {
+    EXPECT_EQ(d.chunks[k][0].empty(), d.chunks[k][1].empty()) << "frame " << k;
+    withoutBlock += d.chunks[k][0].empty();
+  }
+  EXPECT_GT(withoutBlock, 0);
+  std::vector<uint8_t> bytes = PcmBytes(d, 1);
+  ASSERT_NEAR(double(bytes.size()), 2.0 * music.size(), 32);  // 60 frames of 33.33 ms
+  EXPECT_EQ(0, std::memcmp(bytes.data(), music.data(), std::min(bytes.size(), 2 * music.size())));
+}
+
+}  // namespace

@@ -167,7 +167,7 @@ bool EncodeVexo(const EncodeOptions& options, const FrameSource& source, const s
       *error = "sound tracks need a frame rate";
       return false;
     }
-    if (!PrepareSoundTrack(&tracks[i], r, frameTime, error)) return false;
+    if (!PrepareSoundTrack(&tracks[i], r, frameTime, source.count, error)) return false;
   }
   std::sort(tracks.begin(), tracks.end(),
             [](const SoundTrackEncoder& a, const SoundTrackEncoder& b) { return a.request.index < b.request.index; });
@@ -176,6 +176,14 @@ bool EncodeVexo(const EncodeOptions& options, const FrameSource& source, const s
   const size_t storedFrames = video.frames;
   const TreeSet& trees = VideoTrees(video);
   if (!OpenVexoFile(&writer, outPath, storedFrames, trees.block.size(), error)) return false;
+  // A frame without a chunk for the clock track feeds no track at all, so where a
+  // transform track has no block to give, every track keeps that frame's sound for the
+  // next frame (never past the last one).
+  std::vector<bool> holdSound(source.count, false);
+  for (size_t k = 0; k + 1 < source.count; ++k)
+    for (const SoundTrackEncoder& t : tracks)
+      if (SoundFrameEmpty(t, k)) holdSound[k] = true;
+  size_t soundFrom = 0;  // first regular frame whose sound is not yet written
   std::vector<uint8_t> frame;
   for (size_t k = 0; k < storedFrames; ++k) {
     const bool ringFrame = k == source.count;
@@ -186,9 +194,10 @@ bool EncodeVexo(const EncodeOptions& options, const FrameSource& source, const s
       frame = video.paletteChunks[k];
       summary->paletteBytes += frame.size();
     }
+    const bool hold = !ringFrame && holdSound[k];
     for (SoundTrackEncoder& t : tracks) {
       const size_t before = frame.size();
-      if (!AppendSoundChunk(&t, ringFrame ? 0 : k, &frame)) continue;
+      if (hold || !AppendSoundChunk(&t, ringFrame ? 0 : soundFrom, ringFrame ? 1 : k + 1, &frame)) continue;
       type |= uint8_t(2u << t.request.index);
       if (!ringFrame) {
         t.chunkBytes += frame.size() - before;
@@ -198,6 +207,7 @@ bool EncodeVexo(const EncodeOptions& options, const FrameSource& source, const s
                               : uint32_t(p[4] | p[5] << 8 | p[6] << 16 | uint32_t(p[7]) << 24);
       }
     }
+    if (!ringFrame && !hold) soundFrom = k + 1;
     const size_t before = frame.size();
     if (!WriteVideoData(video, k, &frame)) {
       *error = "internal error: a value has no code";
@@ -215,7 +225,25 @@ bool EncodeVexo(const EncodeOptions& options, const FrameSource& source, const s
   header.frameRate = options.frameRate;
   header.videoFlags = (options.ring ? 1u : 0u) | (options.interlace ? 2u : 0u) | (options.doubled ? 4u : 0u);
   for (int k = 0; k < 4; ++k) header.treeSizes[k] = trees.storageSize[k];
+  const double videoSeconds = double(frameTime) * source.count / 100000.0;
   for (const SoundTrackEncoder& t : tracks) {
+    char note[160];
+    const double soundSeconds = double(t.sound.samples.size()) / t.sound.channels / t.sound.rate;
+    if (soundSeconds > videoSeconds + 0.001) {
+      std::snprintf(note, sizeof note, "track %d: %.2f s of sound after the last frame left out", t.request.index,
+                    soundSeconds - videoSeconds);
+      summary->notes.push_back(note);
+    } else if (soundSeconds < videoSeconds - 0.001) {
+      std::snprintf(note, sizeof note, "track %d: sound padded with %.2f s of silence", t.request.index,
+                    videoSeconds - soundSeconds);
+      summary->notes.push_back(note);
+    }
+    if (t.transform.rate && TransformBlockBytes(t.transform) * 100000.0 > double(t.bytesPerSecond) * frameTime) {
+      std::snprintf(note, sizeof note,
+                    "track %d: a sound block lasts longer than a frame: frames without one pass their sound on to the next",
+                    t.request.index);
+      summary->notes.push_back(note);
+    }
     header.trackInfo[t.request.index] = t.trackInfo;
     header.audioSize[t.request.index] = static_cast<uint32_t>(t.decodedBytes);
     summary->tracks.push_back({t.request.index, t.request.codec, uint32_t(t.sound.rate), t.sound.channels, t.bits,
@@ -226,6 +254,6 @@ bool EncodeVexo(const EncodeOptions& options, const FrameSource& source, const s
   progress.Done();
   summary->frames = source.count;
   summary->fileBytes = fileBytes;
-  summary->seconds = double(frameTime) * source.count / 100000.0;
+  summary->seconds = videoSeconds;
   return true;
 }

@@ -27,9 +27,10 @@ const char* CodecName(SoundCodec codec) {
   return "?";
 }
 
-bool PrepareSoundTrack(SoundTrackEncoder* t, const TrackRequest& request, int64_t frameTime,
+bool PrepareSoundTrack(SoundTrackEncoder* t, const TrackRequest& request, int64_t frameTime, size_t frames,
                        std::string* error) {
   t->request = request;
+  t->frames = frames;
   t->frameTime = frameTime;
   if (!LoadSound(request.path, &t->sound, error)) return false;
   const bool transform = request.codec == SoundCodec::kDct || request.codec == SoundCodec::kRdft;
@@ -47,7 +48,13 @@ bool PrepareSoundTrack(SoundTrackEncoder* t, const TrackRequest& request, int64_
   return true;
 }
 
-bool AppendSoundChunk(SoundTrackEncoder* t, size_t k, std::vector<uint8_t>* out) {
+bool SoundFrameEmpty(const SoundTrackEncoder& t, size_t k) {
+  if (t.request.codec != SoundCodec::kDct && t.request.codec != SoundCodec::kRdft) return false;
+  const uint64_t blockBytes = TransformBlockBytes(t.transform);
+  return (Boundary(t, k) + blockBytes - 1) / blockBytes == (Boundary(t, k + 1) + blockBytes - 1) / blockBytes;
+}
+
+bool AppendSoundChunk(SoundTrackEncoder* t, size_t firstFrame, size_t endFrame, std::vector<uint8_t>* out) {
   const int channels = t->sound.channels;
   const size_t at = out->size();
   const size_t count = t->sound.samples.size();
@@ -55,15 +62,18 @@ bool AppendSoundChunk(SoundTrackEncoder* t, size_t k, std::vector<uint8_t>* out)
   uint64_t decoded = 0;
   if (t->request.codec == SoundCodec::kDct || t->request.codec == SoundCodec::kRdft) {
     const uint64_t blockBytes = TransformBlockBytes(t->transform);
-    const uint64_t first = (Boundary(*t, k) + blockBytes - 1) / blockBytes;
-    const uint64_t last = (Boundary(*t, k + 1) + blockBytes - 1) / blockBytes;
-    if (last == first) return false;
+    const uint64_t first = (Boundary(*t, firstFrame) + blockBytes - 1) / blockBytes;
+    uint64_t last = (Boundary(*t, endFrame) + blockBytes - 1) / blockBytes;
+    if (last == first) {
+      if (endFrame < t->frames) return false;
+      last = first + 1;  // the last frame has a block, so that its other chunks are fed
+    }
     out->resize(at + 8);
     for (uint64_t b = first; b < last; ++b) EncodeTransformBlock(&t->transform, samples, count, b, out);
     decoded = (last - first) * blockBytes;
   } else {
     const int frameSize = channels * t->bits / 8;
-    const uint64_t begin = Boundary(*t, k), end = Boundary(*t, k + 1);
+    const uint64_t begin = Boundary(*t, firstFrame), end = Boundary(*t, endFrame);
     if (end == begin) return false;
     const size_t frames = (end - begin) / frameSize;
     const size_t first = begin / frameSize * channels;

@@ -24,14 +24,19 @@ struct SoundTrackEncoder {
   uint32_t trackInfo = 0;       // the header's description word
   uint32_t bytesPerSecond = 0;  // of the decoded sound
   int64_t frameTime = 0;        // 10-microsecond units
+  size_t frames = 0;            // regular frames of the video
   TransformEncoder transform;
   uint64_t decodedBytes = 0;    // sound in all regular frames' chunks
   uint64_t chunkBytes = 0;      // bytes of all regular frames' chunks
 };
 
-bool PrepareSoundTrack(SoundTrackEncoder* t, const TrackRequest& request, int64_t frameTime,
+// frames: the regular frames of the video.
+bool PrepareSoundTrack(SoundTrackEncoder* t, const TrackRequest& request, int64_t frameTime, size_t frames,
                        std::string* error);
-// Appends regular frame k's chunk (length field first); returns false when the frame
-// carries no sound for this track. Sound past the input's end is silence.
-bool AppendSoundChunk(SoundTrackEncoder* t, size_t k, std::vector<uint8_t>* out);
+// Appends a chunk (length field first) with the sound of regular frames first to end - 1;
+// returns false when there is none for this track. Sound past the input's end is silence.
+bool AppendSoundChunk(SoundTrackEncoder* t, size_t first, size_t end, std::vector<uint8_t>* out);
+// A transform track whose blocks last longer than a frame has no block to give in some
+// frames; true for those.
+bool SoundFrameEmpty(const SoundTrackEncoder& t, size_t k);
 const char* CodecName(SoundCodec codec);
