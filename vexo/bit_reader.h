@@ -21,7 +21,7 @@ inline void BitReaderStart(BitReader* r, const uint8_t* data, size_t size) {
   r->count = 0;
 }
 
-inline void BitReaderRefill(BitReader* r) {
+[[gnu::always_inline]] inline void BitReaderRefill(BitReader* r) {
   if (r->count >= 16) return;
   uint32_t pair;
   if (r->size >= 2 && r->at <= r->size - 2) {
@@ -35,24 +35,24 @@ inline void BitReaderRefill(BitReader* r) {
 }
 
 // Next n bits (n <= 16) without consuming them.
-inline uint32_t PeekBits(BitReader* r, uint32_t n) {
+[[gnu::always_inline]] inline uint32_t PeekBits(BitReader* r, uint32_t n) {
   BitReaderRefill(r);
   return r->bits & ((1u << n) - 1);
 }
 
 // Consumes n bits (n <= 16) that a PeekBits of at least n made available.
-inline void SkipBits(BitReader* r, uint32_t n) {
+[[gnu::always_inline]] inline void SkipBits(BitReader* r, uint32_t n) {
   r->bits >>= n;
   r->count -= n;
 }
 
-inline uint32_t ReadBits(BitReader* r, uint32_t n) {
+[[gnu::always_inline]] inline uint32_t ReadBits(BitReader* r, uint32_t n) {
   uint32_t v = PeekBits(r, n);
   SkipBits(r, n);
   return v;
 }
 
-inline uint32_t ReadBit(BitReader* r) { return ReadBits(r, 1); }
+[[gnu::always_inline]] inline uint32_t ReadBit(BitReader* r) { return ReadBits(r, 1); }
 
 // 1 when bits past the end of the data have been consumed.
 inline int BitReaderOverrun(const BitReader* r) {

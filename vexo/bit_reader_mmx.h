@@ -22,7 +22,17 @@ inline void BitReaderStart(BitReaderMmx* r, const uint8_t* data, size_t size) {
   r->count = 0;
 }
 
-inline void BitReaderRefill(BitReaderMmx* r) {
+// Near the end of the data: byte by byte, zeros past the end.
+[[gnu::noinline]] inline void BitReaderRefillTail(BitReaderMmx* r) {
+  while (r->count <= 56) {
+    uint64_t byte = r->at < r->size ? r->base[r->at] : 0;
+    r->bits |= byte << r->count;
+    r->at += 1;
+    r->count += 8;
+  }
+}
+
+[[gnu::always_inline]] inline void BitReaderRefill(BitReaderMmx* r) {
   if (r->count >= 32) return;
   if (r->size >= 8 && r->at <= r->size - 8) {
     uint64_t v;
@@ -32,31 +42,26 @@ inline void BitReaderRefill(BitReaderMmx* r) {
     r->count |= 56;
     return;
   }
-  while (r->count <= 56) {
-    uint64_t byte = r->at < r->size ? r->base[r->at] : 0;
-    r->bits |= byte << r->count;
-    r->at += 1;
-    r->count += 8;
-  }
+  BitReaderRefillTail(r);
 }
 
-inline uint32_t PeekBits(BitReaderMmx* r, uint32_t n) {
+[[gnu::always_inline]] inline uint32_t PeekBits(BitReaderMmx* r, uint32_t n) {
   BitReaderRefill(r);
   return uint32_t(r->bits) & ((1u << n) - 1);
 }
 
-inline void SkipBits(BitReaderMmx* r, uint32_t n) {
+[[gnu::always_inline]] inline void SkipBits(BitReaderMmx* r, uint32_t n) {
   r->bits >>= n;
   r->count -= n;
 }
 
-inline uint32_t ReadBits(BitReaderMmx* r, uint32_t n) {
+[[gnu::always_inline]] inline uint32_t ReadBits(BitReaderMmx* r, uint32_t n) {
   uint32_t v = PeekBits(r, n);
   SkipBits(r, n);
   return v;
 }
 
-inline uint32_t ReadBit(BitReaderMmx* r) { return ReadBits(r, 1); }
+[[gnu::always_inline]] inline uint32_t ReadBit(BitReaderMmx* r) { return ReadBits(r, 1); }
 
 inline int BitReaderOverrun(const BitReaderMmx* r) {
   return r->at * 8 - r->count > r->size * 8;

@@ -85,7 +85,7 @@ struct RowWriter {
 };
 
 template <class W>
-inline void NextBlock(BlockCursor* c) {
+[[gnu::always_inline]] inline void NextBlock(BlockCursor* c) {
   c->p += W::kBlockBytes;
   if (++c->column == c->blocksPerRow) {
     c->column = 0;
@@ -98,7 +98,7 @@ enum FullMode { FULL_ROWS = 0, FULL_PAIRS = 1, FULL_QUADS = 2 };
 
 // Reads the sub-mode of a "VXO4" full-block run.
 template <class Reader>
-inline FullMode ReadFullMode(Reader* r) {
+[[gnu::always_inline]] inline FullMode ReadFullMode(Reader* r) {
   if (ReadBit(r)) return FULL_PAIRS;
   return ReadBit(r) ? FULL_QUADS : FULL_ROWS;
 }
@@ -109,7 +109,7 @@ struct FrameTrees {
 };
 
 template <class W, class Reader>
-inline void MonoRun(Reader* r, const FrameTrees& t, BlockCursor* c, uint32_t blocks) {
+[[gnu::always_inline]] inline void MonoRun(Reader* r, const FrameTrees& t, BlockCursor* c, uint32_t blocks) {
   for (; blocks; --blocks) {
     uint32_t colours = DecodeWordTree<12>(r, t.colour);
     uint32_t mask = DecodeWordTree<12>(r, t.mask);
@@ -121,7 +121,7 @@ inline void MonoRun(Reader* r, const FrameTrees& t, BlockCursor* c, uint32_t blo
 }
 
 template <class W, class Reader>
-inline void FullRun(Reader* r, const FrameTrees& t, BlockCursor* c, uint32_t blocks,
+[[gnu::always_inline]] inline void FullRun(Reader* r, const FrameTrees& t, BlockCursor* c, uint32_t blocks,
                     FullMode mode) {
   const int32_t step = c->rowStep;
   for (; blocks; --blocks) {
@@ -157,7 +157,7 @@ inline void FullRun(Reader* r, const FrameTrees& t, BlockCursor* c, uint32_t blo
 
 // Fills whole lines of as many blocks as remain in the run and the block row at once.
 template <class W>
-inline void FillRun(BlockCursor* c, uint32_t colour, uint32_t blocks) {
+[[gnu::always_inline]] inline void FillRun(BlockCursor* c, uint32_t colour, uint32_t blocks) {
   while (blocks) {
     uint32_t n = c->blocksPerRow - c->column;
     if (n > blocks) n = blocks;
@@ -173,7 +173,7 @@ inline void FillRun(BlockCursor* c, uint32_t colour, uint32_t blocks) {
 }
 
 template <class W>
-inline void SkipRun(BlockCursor* c, uint32_t blocks) {
+[[gnu::always_inline]] inline void SkipRun(BlockCursor* c, uint32_t blocks) {
   uint32_t column = c->column + blocks;
   uint32_t rows = column / c->blocksPerRow;
   column %= c->blocksPerRow;
@@ -189,7 +189,7 @@ struct MapCursor {
   uint32_t mapMark;
 };
 
-inline void MarkDrawn(MapCursor* m, uint32_t blocks) {
+[[gnu::always_inline]] inline void MarkDrawn(MapCursor* m, uint32_t blocks) {
   m->blocksCoded += blocks;
   if (m->mapMark <= m->blocksCoded) {
     uint32_t end = (m->blocksCoded + 15) / 16;
@@ -198,7 +198,7 @@ inline void MarkDrawn(MapCursor* m, uint32_t blocks) {
   }
 }
 
-inline void MarkSkipped(MapCursor* m, uint32_t blocks) {
+[[gnu::always_inline]] inline void MarkSkipped(MapCursor* m, uint32_t blocks) {
   m->blocksCoded += blocks;
   if (m->mapMark <= m->blocksCoded) {
     uint32_t end = m->blocksCoded / 16;

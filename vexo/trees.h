@@ -77,7 +77,7 @@ WordTreeCursor TreeCursor(TreeStorage* storage, int k);
 
 // Decodes one value with an L-bit lookup and updates the recent-value slots.
 template <uint32_t L, class Reader>
-inline uint32_t DecodeWordTree(Reader* r, const WordTreeCursor& t) {
+[[gnu::always_inline]] inline uint32_t DecodeWordTree(Reader* r, const WordTreeCursor& t) {
   uint32_t e = t.lookup[PeekBits(r, L)];
   SkipBits(r, e & 0xFF);
   const uint32_t* node = reinterpret_cast<const uint32_t*>(t.base + (e >> 8));
