@@ -7,10 +7,10 @@
 
 namespace {
 
-constexpr uint32_t kLookupBits = 9;
+constexpr uint32_t kLookupBits = 10;
 constexpr uint32_t kInner = 1u << 7;
 
-// Per tree, a lookup of up to 9 bits (the tree's depth if smaller): the node reached by the
+// Per tree, a lookup of up to 10 bits (the tree's depth if smaller): the node reached by the
 // next bits. Bits 0-5 the bits used, bits 8-15 the leaf value; for a longer code kInner and
 // in bits 16-24 the node where the walk goes on.
 struct DpcmTrees {
@@ -97,7 +97,7 @@ struct FrameBits {
     count -= 8;
     return v;
   }
-  // One tree-coded byte; needs 9 buffered bits.
+  // One tree-coded byte; needs 10 buffered bits.
   inline uint32_t Decode(const DpcmTrees& t, int k) {
     uint32_t e = t.lookup[k][bits & t.mask[k]];
     bits >>= e & 63;
@@ -163,7 +163,7 @@ uint32_t DecodeFrames(FrameBits& r, const DpcmTrees& t, RingCursor ring, uint32_
     ring.Put<kFrame>(frame);
     if (++f == frames) break;
 
-    // At most 4 x 9 bits from the lookups; longer codes refill on their own.
+    // At most 4 x 10 bits from the lookups; longer codes refill on their own.
     r.Refill();
     if (k16) {
       uint32_t low = r.Decode(t, 0);

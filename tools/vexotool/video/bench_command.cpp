@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/aligned_alloc.h"
+#include "tools/vexotool/audio/track_bench.h"
 #include "tools/vexotool/commands.h"
 #include "tools/vexotool/video/video_source.h"
 #include "vexo/output.h"
@@ -70,9 +71,8 @@ int RunBenchCommand(int argc, char** argv) {
   if (!ReadVideoImage("bench", args, &image)) return 1;
   VideoSpeed video;
   if (const int status = BenchVideo(args, image, &video)) return status;
-  // Sound: one entry per usable track, {"index": T, "codec": C, "audioRealtimeFactor": R},
-  // from the tracks' decoders.
   std::string tracks;
+  if (!BenchTracks(image, args.repeat, &tracks)) return ReportVideoError("bench", args, "cannot decode its sound");
   std::printf("{\"videoFramesPerSecond\": %.1f, \"videoPixelsPerSecond\": %.0f, \"tracks\": [%s]}\n",
               video.framesPerSecond, video.pixelsPerSecond, tracks.c_str());
   return 0;
