@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -24,14 +25,17 @@ namespace soundtest {
 // the test's life; afterwards the faults are clear and the capture file is complete.
 class VirtualDevice {
  public:
-  explicit VirtualDevice(uint32_t rate = 0, std::string capture = "") {
+  explicit VirtualDevice(uint32_t rate = 0, std::string capture = "") : capture_(std::move(capture)) {
     SoundDeviceSettings settings;
     settings.backend = SoundBackend::virtualDevice;
     settings.rate = rate;
-    settings.capturePath = std::move(capture);
+    settings.capturePath = capture_;
     ok_ = ConfigureSoundDevice(settings);
   }
-  ~VirtualDevice() { Finish(); }
+  ~VirtualDevice() {
+    Finish();
+    if (!capture_.empty()) std::remove(capture_.c_str());
+  }
   bool ok() const { return ok_; }
   // Ends the capture (the streams must be closed).
   void Finish() {
@@ -42,6 +46,7 @@ class VirtualDevice {
   }
 
  private:
+  std::string capture_;
   bool ok_ = false;
 };
 
