@@ -243,6 +243,36 @@ TEST(BuildTrees, RefusesMalformedBlocksWithAReason) {
   EXPECT_TRUE(BuildTreesFrom(SingleTree(0, five), {4 * 5 + 12, 0, 0, 0}).ok);
 }
 
+// A root whose left subtree is l and right subtree r.
+CodeTree Join(const CodeTree& l, const CodeTree& r) {
+  CodeTree t;
+  t.nodes.push_back({false, 0, 1, 0});
+  for (const CodeTree* part : {&l, &r}) {
+    const int offset = int(t.nodes.size());
+    if (part == &r) t.nodes[0].right = offset;
+    for (CodeTree::Node n : part->nodes) {
+      if (!n.leaf) n.left += offset, n.right += offset;
+      t.nodes.push_back(n);
+    }
+  }
+  return t;
+}
+
+TEST(BuildTrees, RightChildOffsetsMustFitSixteenBitsOfEightByteUnits) {
+  // A left subtree of 131069 nodes puts the right child 65535 x 8 bytes away; one more
+  // pair of nodes is too far.
+  for (uint32_t leaves : {65535u, 65536u}) {
+    CodeTree tree = Join(CodeTree::Balanced(std::vector<uint16_t>(leaves, 7)), CodeTree::Balanced({9}));
+    VideoTrees t;
+    t.tree[2] = tree;
+    BuiltTrees b = BuildTreesFrom(t);
+    EXPECT_EQ(b.ok, leaves == 65535u) << leaves << ": " << (b.reason ? b.reason : "");
+    if (!b.ok) {
+      EXPECT_NE(std::string(b.reason).find("too far"), std::string::npos);
+    }
+  }
+}
+
 TEST(BuildTrees, AbsentTreesHaveEmptyLookupsAndSlotsAtTheirStorage) {
   VideoTrees t;
   t.tree[3] = CodeTree::Balanced({2, 6});
