@@ -154,6 +154,8 @@ void SetUpTrack(Vexo* v, int t, SoundTrack* s) {
   if (!s->ringStart) return DropTrack(v, t, s);
   s->readPos = s->writePos = s->ringStart;
   s->ringEnd = s->ringStart + s->ringSize;
+  // Sound on may replay up to prefillBytes before anything was written there.
+  FillRing(s, s->ringStart, s->ringSize);
   s->bytesPerSecond = R;
 
   const uint32_t fileFrameTime = v->fileFrameTime;
