@@ -112,7 +112,9 @@ class PlaybackCapture : public ::testing::TestWithParam<Driver> {
   Vexo* Open(const std::vector<uint8_t>& image) {
     Vexo* v = VexoOpenMemory(image.data(), uint32_t(image.size()), VEXO_TRACK_0, 0);
     EXPECT_NE(v, nullptr);
-    if (v) EXPECT_EQ(v->clockTrack, 0);
+    if (v) {
+      EXPECT_EQ(v->clockTrack, 0);
+    }
     return v;
   }
 
