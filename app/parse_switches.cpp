@@ -1,9 +1,9 @@
 #include "app/parse_switches.h"
 
 #include "app/command_text.h"
-#include "app/direct_sound_choice.h"
 #include "app/help_text.h"
 #include "app/switches.h"
+#include "audio/sound_driver.h"
 #include "platform/win32/win32_kernel.h"
 #include "platform/win32/win32_user.h"
 
@@ -99,7 +99,7 @@ bool ParseSwitches(PlayerSettings& s, std::string& line) {
   if (FindFlagSwitch(line, 'S')) s.showSummary = true;
   if (FindFlagSwitch(line, 'K')) s.differencesOnly = true;
   if (FindFlagSwitch(line, 'Q')) s.frameInCaption = true;
-  if (FindFlagSwitch(line, 'Z')) s.useDirectSound = ChooseDirectSound();
+  if (FindFlagSwitch(line, 'Z')) s.useDirectSound = SelectDirectSound(nullptr);
   ApplyWindowStyle(s, line);
   s.remapMode = static_cast<uint8_t>(FindNumberSwitch(line, 'R', s.remapMode));
   ApplyVideoType(s, line);

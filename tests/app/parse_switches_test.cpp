@@ -8,6 +8,7 @@
 #include "app/help_text.h"
 #include "app/parse_switches.h"
 #include "app/player_settings.h"
+#include "audio/sound_driver.h"
 
 namespace {
 
@@ -96,11 +97,13 @@ TEST_F(ParseSwitchesTest, DirectSoundOnlyWhenItsModuleAndEntryAreThere) {
     const char* missing;
     bool expected;
   };
-  for (const Setting m : {Setting{"", true}, Setting{"DSOUND", false}, Setting{"DirectSoundCreate", false}}) {
+  // Absent first: once installed, the DirectSound driver stays for the process.
+  for (const Setting m : {Setting{"DSOUND", false}, Setting{"DirectSoundCreate", false}, Setting{"", true}}) {
     setenv("VEXO_MISSING", m.missing, 1);
     Run({"/Z x", true, " x", [&](const PlayerSettings& s) { EXPECT_EQ(s.useDirectSound, m.expected) << m.missing; }});
     Run({"x", true, "x", [](const PlayerSettings& s) { EXPECT_FALSE(s.useDirectSound); }});
   }
+  EXPECT_TRUE(DirectSoundDriverInstalled());
   unsetenv("VEXO_MISSING");
 }
 
