@@ -134,6 +134,32 @@ TEST(Frames, StopsWithAReasonAtTheBadFrame) {
   EXPECT_FALSE(std::filesystem::exists(out.Frame(2, "png")));
 }
 
+TEST(Frames, MalformedFilesGiveOneLineAndStatusOne) {
+  TestVideo good = FillVideoOf({1, 2, 3});
+  const std::vector<uint8_t> bytes = good.Bytes();
+  TestVideo empty = FillVideoOf({1, 2}, 0, 64);
+  std::vector<uint8_t> badTree = bytes;
+  badTree[good.FrameOffset(0) - good.trees.Block().size()] ^= 0xFF;  // the first bits of the trees
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* message;
+  } cases[] = {
+      {"not vexo", std::vector<uint8_t>(200, 0), "not a Vexo file"},
+      {"truncated", std::vector<uint8_t>(bytes.begin(), bytes.end() - 1), "truncated at frame 2"},
+      {"empty picture", empty.Bytes(), "the picture is empty (0 x 64)"},
+      {"trees", badTree, "malformed trees block"},
+  };
+  for (const auto& c : cases) {
+    TempFile file(c.bytes);
+    OutDir out;
+    std::string err;
+    EXPECT_EQ(RunFrames({file.path, "--out", out.path}, &err), 1) << c.name;
+    EXPECT_EQ(err.rfind("vexotool frames: " + file.path + ": " + c.message, 0), 0u) << c.name << ": " << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name << ": " << err;
+  }
+}
+
 TEST(Frames, ArgumentErrors) {
   TempFile file(FillVideoOf({1}).Bytes());
   EXPECT_EQ(RunFrames({file.path}), 1);  // no --out

@@ -25,12 +25,15 @@ std::string FrameName(const VideoArguments& args, uint32_t k) {
 
 int Decode(const VideoArguments& args, Vexo* v) {
   const uint32_t width = v->width, height = v->height;
+  if (width == 0 || height == 0)
+    return ReportVideoError("frames", args, "the picture is empty (" + std::to_string(width) + " x " +
+                                                std::to_string(height) + ")");
   if (uint64_t(width) * height > kLargestPicture)
     return ReportVideoError("frames", args, "picture too large (" + std::to_string(width) + " x " +
                                                 std::to_string(height) + ")");
   // The 8-bit output buffer: video width by reported height, top-down, index 0 to begin with.
   const uint32_t bytes = width * height;
-  auto* pixels = static_cast<uint8_t*>(AllocAligned(bytes ? bytes : 1));
+  auto* pixels = static_cast<uint8_t*>(AllocAligned(bytes));
   if (!pixels) return ReportVideoError("frames", args, "out of memory");
   std::memset(pixels, 0, bytes);
   int status = 0;
