@@ -65,7 +65,7 @@ struct Encoded {
 };
 
 Encoded EncodeWithTrack(const std::string& name, const std::vector<TestPicture>& pictures, int track,
-                        const std::string& wav, SoundCodec codec, int32_t frameRate = -6667) {
+                        const std::string& wav, SoundCodec codec, int32_t frameRate = -6667, int quality = 5) {
   Encoded e;
   EncodeOptions options;
   options.frameRate = frameRate;
@@ -73,6 +73,7 @@ Encoded EncodeWithTrack(const std::string& name, const std::vector<TestPicture>&
   t.index = track;
   t.path = wav;
   t.codec = codec;
+  t.quality = quality;
   options.tracks.push_back(t);
   std::string error, path = TempPath(name + ".vxo");
   EXPECT_TRUE(EncodeVexo(options, SourceOf(pictures), path, &e.summary, &error)) << error;
@@ -231,6 +232,24 @@ TEST(EncodeSound, TransformTracksMeetTheQualityAndSizeBar) {
     std::printf("%s %d Hz %d ch: SNR %.1f dB, %.3f of 16-bit PCM\n", CodecName(c.codec), c.rate, c.channels, snr, ratio);
     EXPECT_GE(snr, 20.0);
     EXPECT_LE(ratio, 0.2);
+  }
+}
+
+TEST(EncodeSound, TransformQualityTradesSizeForFidelity) {
+  std::vector<int16_t> music = Music(22050, 1, 2.0);
+  const std::string wav = TempPath("quality.wav");
+  WriteWav(wav, music, 22050, 1, 16);
+  double lastSnr = 0;
+  uint64_t lastSize = 0;
+  for (int quality : {1, 5, 10}) {
+    SCOPED_TRACE(quality);
+    Encoded e = EncodeWithTrack("quality", SmallPictures(30), 0, wav, SoundCodec::kRdft, -6667, quality);
+    uint64_t coded = 0;
+    const double snr = SnrDb(music, TransformSamples(e.file, 0, &coded));
+    EXPECT_GT(snr, lastSnr + 3);
+    EXPECT_GT(coded, lastSize);
+    lastSnr = snr;
+    lastSize = coded;
   }
 }
 
