@@ -168,6 +168,7 @@ int RunEncodeCommand(int argc, char** argv) {
   if (files.empty()) return Usage("no frames given");
   FrameSource source;
   source.count = files.size();
+  source.names = files;
   source.load = [&files](size_t k, InputImage* image, std::string* err) { return LoadPng(files[k], image, err); };
   EncodeSummary summary;
   if (!EncodeVexo(options, source, out, &summary, &error)) {

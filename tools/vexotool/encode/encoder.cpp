@@ -44,6 +44,10 @@ void StorePicture(const uint8_t* indices, int width, int height, bool halfLines,
   }
 }
 
+std::string PictureName(const FrameSource& source, size_t k) {
+  return k < source.names.size() ? source.names[k] : "picture " + std::to_string(k);
+}
+
 // The frame time in 10-microsecond units of a header frame-rate field.
 int64_t FrameTicks(int32_t frameRate) { return frameRate > 0 ? int64_t(frameRate) * 100 : -int64_t(frameRate); }
 
@@ -107,12 +111,12 @@ bool EncodeVexo(const EncodeOptions& options, const FrameSource& source, const s
   for (size_t k = 0; k < source.count; ++k) {
     if (k > 0 && !source.load(k, &image, error)) return false;
     if (image.width != width || image.height != height) {
-      *error = "picture " + std::to_string(k) + " differs in size from the first";
+      *error = PictureName(source, k) + ": differs in size from the first picture";
       return false;
     }
     uint8_t framePalette[kPaletteBytes];
     if (!quantise && !image.indexed) {
-      *error = "picture " + std::to_string(k) + " is not indexed like the first";
+      *error = PictureName(source, k) + ": not an indexed picture like the first (give all indexed or start with an RGB one)";
       return false;
     }
     if (!quantise) {

@@ -26,6 +26,7 @@ struct EncodeOptions {
 struct FrameSource {
   size_t count = 0;
   std::function<bool(size_t index, InputImage* image, std::string* error)> load;
+  std::vector<std::string> names;  // optional, for messages
 };
 
 struct TrackSummary {

@@ -70,8 +70,6 @@ void AddCoded(VideoEncoder* v, const uint8_t* picture, const uint8_t* palette6) 
 }  // namespace
 
 void SetUpVideoEncoder(VideoEncoder* v, int width, int height, int version, int lossy) {
-  v->width = width;
-  v->height = height;
   SetUpBlockCoder(&v->coder, width, height, version, lossy);
   v->decoded.assign(size_t(width) * height, 0);
   v->codings[1].search = true;

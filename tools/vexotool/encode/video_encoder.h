@@ -24,7 +24,6 @@ struct VideoCoding {
 // and the one that gives the smaller file is kept.
 struct VideoEncoder {
   BlockCoder coder;
-  int width = 0, height = 0;  // as stored
   size_t frames = 0;          // stored frames added
   std::vector<uint8_t> decoded;  // what the decoder shows after the last frame
   std::vector<uint8_t> before;   // the same before it (scratch)
