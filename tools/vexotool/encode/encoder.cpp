@@ -25,7 +25,7 @@ struct Progress {
     std::fprintf(stderr, "\r%s: frame %zu of %zu   ", what, done, total);
     std::fflush(stderr);
   }
-  void Done() {
+  ~Progress() {
     if (shown) std::fprintf(stderr, "\r%60s\r", "");
   }
 };
@@ -255,7 +255,6 @@ bool EncodeVexo(const EncodeOptions& options, const FrameSource& source, const s
   }
   const uint64_t fileBytes = writer.bytes;
   if (!CloseVexoFile(&writer, header, trees.block, error)) return false;
-  progress.Done();
   summary->frames = source.count;
   summary->fileBytes = fileBytes;
   summary->seconds = videoSeconds;
