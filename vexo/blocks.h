@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "vexo/trees.h"
 
@@ -72,7 +75,15 @@ struct RowWriter {
       if constexpr (Doubled) std::memset(p + lineStep, int(colour), 4 * blocks);
     } else {
       uint64_t v = DecoderColours[colour] * 0x0001000100010001ull;
-      for (uint32_t i = 0; i < blocks; ++i) Store(p + 8 * i, lineStep, v);
+      uint32_t i = 0;
+#if defined(__SSE2__)
+      const __m128i pair = _mm_set1_epi64x(int64_t(v));
+      for (; i + 2 <= blocks; i += 2) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8 * i), pair);
+        if constexpr (Doubled) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8 * i + lineStep), pair);
+      }
+#endif
+      for (; i < blocks; ++i) Store(p + 8 * i, lineStep, v);
     }
   }
 
