@@ -35,10 +35,10 @@ uint8_t* RingCopy(std::vector<uint8_t>& ring, uint8_t* pos, const uint8_t* src, 
   return pos;
 }
 
-// Transform blocks from data up to end until `length` bytes came out.
+// Transform blocks from data up to end until `length` bytes came out or the data ran out.
 uint8_t* DecodeBlocks(TransformDecoder* d, const uint8_t* data, const uint8_t* end, uint32_t length,
                       std::vector<uint8_t>& ring, uint8_t* pos) {
-  for (uint32_t produced = 0; produced < length;) {
+  for (uint32_t produced = 0; produced < length && data < end;) {
     const int16_t* samples;
     uint32_t bytes;
     TransformDecodeBlock(d, &samples, &bytes, data, end, &data);

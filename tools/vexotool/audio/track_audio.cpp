@@ -64,8 +64,8 @@ void DecodeTrackChunk(TrackAudio* a, const uint8_t* chunk) {
   length -= length % a->frameBytes;
   const uint8_t* data = chunkLength >= 8 ? chunk + 8 : end;
   if (a->transform) {
-    // Whole blocks until the length is reached.
-    while (a->output.size() < length) {
+    // Whole blocks until the length is reached or the coded data runs out, as the feed does.
+    while (a->output.size() < length && data < end) {
       const int16_t* samples;
       uint32_t bytes;
       TransformDecodeBlock(a->transform, &samples, &bytes, data, end, &data);
