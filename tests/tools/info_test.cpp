@@ -37,6 +37,7 @@ TEST(Info, JsonFacts) {
   TempFile file(bytes);
   const ToolRun r = RunTool(RunInfoCommand, {file.path, "--offset", "5000", "--json"});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(RunTool(RunInfoCommand, {file.path, "--json", "--offset", "0x1388"}).out, r.out);
   const size_t frame = TestVideo::FrameBytes(video.frames[1]).size();
   const size_t first = TestVideo::FrameBytes(video.frames[0]).size();
   const size_t total = first + 4 * frame;
@@ -89,8 +90,13 @@ TEST(Info, ErrorsAreOneLineNamingTheFile) {
   const ToolRun missing = RunTool(RunInfoCommand, {"/nonexistent.vxo"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err.rfind("vexotool info: /nonexistent.vxo: cannot open the file", 0), 0u) << missing.err;
-  const ToolRun usage = RunTool(RunInfoCommand, {"--bogus"});
-  EXPECT_EQ(usage.status, 1);
+  for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
+           {"--bogus"}, {}, {"a.vxo", "b.vxo"}, {"a.vxo", "--offset"}, {"a.vxo", "--offset", "12x"},
+           {"a.vxo", "--offset", "-1"}, {"a.vxo", "--offset", "0x"}, {"a.vxo", "--offset", "99999999999"}}) {
+    const ToolRun usage = RunTool(RunInfoCommand, bad);
+    EXPECT_EQ(usage.status, 1);
+    EXPECT_EQ(usage.err.rfind("vexotool info: ", 0), 0u) << usage.err;
+  }
 }
 
 }  // namespace

@@ -10,14 +10,27 @@
 
 namespace {
 
+// Decimal, or hexadecimal after "0x".
 bool ParseUnsigned(const char* text, uint64_t limit, uint64_t* value) {
-  if (!*text || *text == '-' || *text == '+') return false;
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long v = std::strtoull(text, &end, 0);
-  if (*end || errno || v > limit) return false;
+  const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const char* p = hex ? text + 2 : text;
+  if (!*p) return false;
+  uint64_t v = 0;
+  for (; *p; ++p) {
+    int digit;
+    if (*p >= '0' && *p <= '9') digit = *p - '0';
+    else if (hex && *p >= 'a' && *p <= 'f') digit = *p - 'a' + 10;
+    else if (hex && *p >= 'A' && *p <= 'F') digit = *p - 'A' + 10;
+    else return false;
+    v = v * (hex ? 16 : 10) + uint64_t(digit);
+    if (v > limit) return false;
+  }
   *value = v;
   return true;
+}
+
+std::string CannotOpen() {
+  return errno ? std::string("cannot open the file (") + std::strerror(errno) + ")" : "cannot open the file";
 }
 
 bool Usage(const char* command, const char* usage, const std::string& problem) {
@@ -70,10 +83,11 @@ int ReportVideoError(const char* command, const VideoArguments& args, const std:
 }
 
 bool OpenVideoSource(const char* command, const VideoArguments& args, uint32_t flags, VideoSource* source) {
+  errno = 0;
   source->file = CreateFileA(args.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (source->file == INVALID_HANDLE_VALUE) {
-    ReportVideoError(command, args, std::string("cannot open the file (") + std::strerror(errno) + ")");
+    ReportVideoError(command, args, CannotOpen());
     return false;
   }
   DWORD high = 0;
@@ -101,9 +115,10 @@ void CloseVideoSource(VideoSource* source) {
 }
 
 bool ReadVideoImage(const char* command, const VideoArguments& args, std::vector<uint8_t>* image) {
+  errno = 0;
   FILE* f = std::fopen(args.path.c_str(), "rb");
   if (!f) {
-    ReportVideoError(command, args, std::string("cannot open the file (") + std::strerror(errno) + ")");
+    ReportVideoError(command, args, CannotOpen());
     return false;
   }
   std::fseek(f, 0, SEEK_END);
