@@ -256,6 +256,7 @@ HCURSOR WINAPI SetCursor(HCURSOR cursor) {
   if (cursor && !ShapeOf(cursor)) return previous;
   if (cursor == previous) return previous;
   st.current = cursor;
+  ++TheDesktop().layoutSerial;  // the real pointer follows at the next present
   Redraw();
   return previous;
 }
@@ -264,6 +265,7 @@ int WINAPI ShowCursor(BOOL show) {
   EnsureStock();
   CursorState& st = State();
   st.showCount += show ? 1 : -1;
+  ++TheDesktop().layoutSerial;
   Redraw();
   return st.showCount;
 }
