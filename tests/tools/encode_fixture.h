@@ -1,6 +1,8 @@
 #pragma once
 // Shared helpers of the encoder tests: pictures made in code, encoding them in memory
 // and reading the resulting file back with the video library's decoders.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -62,8 +64,9 @@ inline FrameSource SourceOf(const std::vector<TestPicture>& pictures) {
   return s;
 }
 
+// Per process: ctest runs the tests of one fixture side by side.
 inline std::string TempPath(const std::string& name) {
-  return std::string(VEXO_BINARY_DIR) + "/encode_test_" + name;
+  return std::string(VEXO_BINARY_DIR) + "/encode_test_" + std::to_string(getpid()) + "_" + name;
 }
 
 inline std::vector<uint8_t> ReadFile(const std::string& path) {
