@@ -150,17 +150,36 @@ float ValueBits(const BlockCosts& m, const BlockWords& words, uint16_t slots[3][
   return bits;
 }
 
+// Estimated bits of the type values (and mode bits) of a run of n blocks.
+float CountRunBits(const BlockCosts& m, int version, uint8_t option, uint8_t colour, int n) {
+  static const uint8_t kKindOf[kOptions] = {kSkip, kFill, kMono, kFull, kFull, kFull};
+  const uint32_t type = kKindOf[option] | (option == kOptFill ? uint32_t(colour) << 8 : 0);
+  const float modeBits = option == kOptFull1 ? 1 : option == kOptFull0 ? (version == 4 ? 2 : 0) : option >= kOptFull2 ? 2 : 0;
+  float bits = 0;
+  while (n > 0) {
+    const int index = RunIndex(n, false);
+    bits += LiteralBits(m, kTypeTree, uint16_t(type | uint32_t(index) << 2)) + modeBits;
+    n -= kRunLength[index];
+  }
+  return bits;
+}
+
+inline float RunBits(const BlockCosts& m, int version, uint8_t option, uint8_t colour, int n) {
+  return option != kOptFill && n <= 64 ? m.runBits[option][n] : CountRunBits(m, version, option, colour, n);
+}
+
 // Picks each block's coding for the fewest estimated bits: a search over the block
-// sequence whose states are the coding of the last block, each carrying the recent
-// values that its best path leaves.
+// sequence whose states are the coding of the last block, each carrying the length of
+// its run and the recent values that its best path leaves. A run is charged, block by
+// block, what its growing length adds to its type values.
 void ChooseCodings(BlockCoder* c, const uint8_t* picture, const BlockCosts& m, const uint8_t* fillColour) {
   const int w = c->width, bpr = w / 4, blocks = bpr * (c->height / 4);
   struct State {
     float bits;
+    int run;
     uint16_t slots[3][3];
   };
   State cur[kOptions], next[kOptions];
-  for (int o = 0; o < kOptions; ++o) cur[o] = State{0, {}};
   uint8_t previous = 0;  // options of the block before
   for (int i = 0; i < blocks; ++i) {
     const uint8_t* p = picture + size_t(i / bpr) * 4 * w + (i % bpr) * 4;
@@ -168,33 +187,45 @@ void ChooseCodings(BlockCoder* c, const uint8_t* picture, const BlockCosts& m, c
     const uint8_t allowed = c->options[i];
     for (int o = 0; o < kOptions; ++o) {
       if (!(allowed & (1 << o))) continue;
+      const uint8_t option = uint8_t(o), colour = fillColour[i];
       BlockWords words;
-      PrepareWords(m, r, uint8_t(o), &words);
+      PrepareWords(m, r, option, &words);
+      const float startBits = RunBits(m, c->version, option, colour, 1);
       if (i == 0) {
-        next[o] = State{0, {}};
-        next[o].bits = m.runStart[o] + ValueBits(m, words, next[o].slots);
-        c->back[o] = uint8_t(o);
+        next[o] = State{startBits, 1, {}};
+        next[o].bits += ValueBits(m, words, next[o].slots);
+        c->back[o] = option;
         continue;
       }
-      // The cheapest way into this block's coding, and staying in the same coding.
+      // The cheapest way into this block's coding from another one, and staying in the
+      // same coding.
       int from = -1;
       float fromBits = 0;
       for (int q = 0; q < kOptions; ++q) {
-        if (!(previous & (1 << q))) continue;
-        const bool continues = q == o && (o != kOptFill || fillColour[i - 1] == fillColour[i]);
-        const float b = cur[q].bits + (continues ? 0 : m.runStart[o]);
-        if (from < 0 || b < fromBits) {
+        if (q == o || !(previous & (1 << q))) continue;
+        if (from < 0 || cur[q].bits < fromBits) {
           from = q;
-          fromBits = b;
+          fromBits = cur[q].bits;
         }
       }
-      State best = cur[from];
-      best.bits = fromBits + ValueBits(m, words, best.slots);
-      if (from != o && (previous & (1 << o))) {
-        const bool continues = o != kOptFill || fillColour[i - 1] == fillColour[i];
+      State best{};
+      if (from >= 0) {
+        best = cur[from];
+        best.bits = fromBits + startBits + ValueBits(m, words, best.slots);
+        best.run = 1;
+      }
+      if (previous & (1 << o)) {
         State same = cur[o];
-        same.bits += (continues ? 0 : m.runStart[o]) + ValueBits(m, words, same.slots);
-        if (same.bits < best.bits) {
+        if (o != kOptFill || fillColour[i - 1] == colour) {
+          same.bits += RunBits(m, c->version, option, colour, same.run + 1) -
+                       RunBits(m, c->version, option, colour, same.run);
+          ++same.run;
+        } else {
+          same.bits += startBits;
+          same.run = 1;
+        }
+        same.bits += ValueBits(m, words, same.slots);
+        if (from < 0 || same.bits < best.bits) {
           best = same;
           from = o;
         }
@@ -224,28 +255,8 @@ void MakeBlockCosts(const TreeStats* stats, int version, BlockCosts* m) {
     for (int k = 0; k < 3; ++k)
       m->escapeBits[t][k] = stats[t].escape[k] ? m->log2Total[t] - std::log2(float(stats[t].escape[k])) : 1e9f;
   }
-  // A run's type value: the average bits of the type values of its block type so far.
-  const TreeStats& types = stats[kTypeTree];
-  double bits[4] = {}, runs[4] = {};
-  for (uint32_t v = 0; v < 65536; ++v) {
-    if ((v & 3) != kFill && v >= 256) {
-      v |= 0xFF;  // other types carry no colour: skip to the next colour byte
-      continue;
-    }
-    const uint64_t n = types.literal[v];
-    if (!n) continue;
-    runs[v & 3] += double(n);
-    bits[v & 3] += double(n) * (m->log2Total[kTypeTree] - std::log2(double(n)));
-  }
-  float average[4];
-  for (int t = 0; t < 4; ++t)
-    average[t] = runs[t] > 0 ? float(bits[t] / runs[t]) : m->log2Total[kTypeTree] + kNewValueBits;
-  m->runStart[kOptSkip] = average[kSkip];
-  m->runStart[kOptFill] = average[kFill];
-  m->runStart[kOptMono] = average[kMono];
-  m->runStart[kOptFull0] = average[kFull] + (version == 4 ? 2 : 0);
-  m->runStart[kOptFull1] = average[kFull] + 1;
-  m->runStart[kOptFull2] = average[kFull] + 2;
+  for (uint8_t o = 0; o < kOptions; ++o)
+    for (int n = 1; n <= 64; ++n) m->runBits[o][n] = CountRunBits(*m, version, o, 0, n);
 }
 
 void SetUpBlockCoder(BlockCoder* c, int width, int height, int version, int lossy) {
@@ -310,6 +321,16 @@ bool CodePicture(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool h
         }
       }
       if (c->version != 4) allowed &= ~(1 << kOptFull1 | 1 << kOptFull2);
+      if (allowed & (1 << kOptSkip)) {
+        // An unchanged block is skipped, or (when the search may redraw it) drawn in the
+        // cheapest way its content allows.
+        const uint8_t drawn = allowed & (1 << kOptFill)   ? 1 << kOptFill
+                              : allowed & (1 << kOptMono)  ? 1 << kOptMono
+                              : allowed & (1 << kOptFull1) ? 1 << kOptFull1
+                              : allowed & (1 << kOptFull2) ? 1 << kOptFull2
+                                                           : 1 << kOptFull0;
+        allowed = uint8_t(1 << kOptSkip | (costs.redrawUnchanged ? drawn : 0));
+      }
       if (lossySkip) {
         allowed = 1 << kOptSkip;
       } else if (lossyFill >= 0) {

@@ -8,10 +8,11 @@
 // Estimated bits of coding choices, from the statistics of the frames coded so far.
 struct BlockCosts {
   bool valid = false;
+  bool redrawUnchanged = false;  // unchanged blocks may also be drawn
   const TreeStats* stats = nullptr;  // the four trees
   float log2Total[kTreeCount] = {};
   float escapeBits[kTreeCount][3] = {};  // per recent-value slot; huge when never used
-  float runStart[6] = {};  // per block option: its type value (and mode bits)
+  float runBits[6][65] = {};  // per block option other than fill: bits of a run of n blocks
 };
 
 void MakeBlockCosts(const TreeStats* stats, int version, BlockCosts* costs);
@@ -33,7 +34,8 @@ void SetUpBlockCoder(BlockCoder* c, int width, int height, int version, int loss
 // (haveDecoded false: every block is drawn). On return `decoded` holds what the decoder
 // shows after it. palette (768 bytes, 8-bit components) is used by lossy merging only.
 // With valid costs each block's coding is chosen for the fewest estimated bits over the
-// frame; otherwise the cheapest block type is taken block by block. Appends tokens;
+// frame (unchanged blocks are skipped unless the costs allow redrawing them); otherwise
+// the cheapest block type is taken block by block. Appends tokens;
 // returns true when the frame has no skip block.
 bool CodePicture(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool haveDecoded,
                  const uint8_t* palette, const BlockCosts& costs, std::vector<uint32_t>* tokens);

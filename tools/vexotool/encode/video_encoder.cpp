@@ -59,6 +59,7 @@ void AddCoded(VideoEncoder* v, const uint8_t* picture, const uint8_t* palette6) 
     if (&c != v->codings) v->decoded = v->before;
     BlockCosts costs;
     if (c.search) MakeBlockCosts(c.stats.data(), v->coder.version, &costs);
+    costs.redrawUnchanged = c.redrawUnchanged;
     const size_t start = c.tokens.size();
     c.noSkip.push_back(CodePicture(&v->coder, picture, v->decoded.data(), !firstFrame, palette8, costs, &c.tokens));
     c.tokenStart.push_back(c.tokens.size());
@@ -73,6 +74,8 @@ void SetUpVideoEncoder(VideoEncoder* v, int width, int height, int version, int 
   SetUpBlockCoder(&v->coder, width, height, version, lossy);
   v->decoded.assign(size_t(width) * height, 0);
   v->codings[1].search = true;
+  v->codings[2].search = true;
+  v->codings[2].redrawUnchanged = true;
 }
 
 void AddVideoFrame(VideoEncoder* v, const uint8_t* picture, const uint8_t* palette6) {

@@ -10,7 +10,8 @@
 
 // One way of coding every frame: its tokens and their statistics.
 struct VideoCoding {
-  bool search = false;  // block codings chosen by estimated bits (else block by block)
+  bool search = false;           // block codings chosen by estimated bits (else block by block)
+  bool redrawUnchanged = false;  // the search may also draw unchanged blocks
   std::vector<uint32_t> tokens;
   std::vector<size_t> tokenStart = std::vector<size_t>(1, 0);  // per stored frame, plus the end
   std::vector<uint8_t> noSkip;                                 // per stored frame
@@ -20,8 +21,9 @@ struct VideoCoding {
 
 // The picture side of a Vexo file, in two passes: every frame is first turned into
 // tokens (counting the statistics), then the trees are built from the statistics and
-// each frame's video data is written with them. Frames are coded in two ways at once,
-// and the one that gives the smaller file is kept.
+// each frame's video data is written with them. Frames are coded in three ways at once
+// (block by block, and by searches that keep or may redraw unchanged blocks), and the
+// one that gives the smallest file is kept.
 struct VideoEncoder {
   BlockCoder coder;
   size_t frames = 0;          // stored frames added
@@ -31,7 +33,7 @@ struct VideoEncoder {
   uint8_t palette[kPaletteBytes] = {};       // current palette, 6-bit
   uint8_t firstPalette[kPaletteBytes] = {};  // frame 0's
   std::vector<std::vector<uint8_t>> paletteChunks;  // per stored frame; empty: none
-  VideoCoding codings[2];
+  VideoCoding codings[3];
   const VideoCoding* chosen = nullptr;  // set by BuildVideoTrees
 };
 
