@@ -107,3 +107,24 @@ TEST(EncodeRgbSize, LossyMergingShrinksTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EncodeRgbMixed, IndexedPicturesAmongRgbOnesAreQuantisedToo) {
+  std::vector<InputImage> pictures = RgbPictures(4, 10);
+  InputImage& indexed = pictures[0];  // the first picture indexed: 4 grey levels
+  indexed.indexed = true;
+  indexed.pixels.assign(64 * 48, 0);
+  for (size_t i = 0; i < indexed.pixels.size(); ++i) indexed.pixels[i] = uint8_t(i % 64 / 16);
+  for (int c = 0; c < 4; ++c) std::memset(indexed.palette + 3 * c, 85 * c, 3);
+  EncodeSummary summary;
+  std::string error, path = TempPath("rgb_mixed.vxo");
+  ASSERT_TRUE(EncodeVexo(EncodeOptions(), SourceOf(pictures), path, &summary, &error)) << error;
+  DecodedFile d = DecodeFile(path);
+  ASSERT_EQ(d.error, "");
+  for (size_t i = 0; i < indexed.pixels.size(); ++i)
+    ASSERT_NEAR(d.palettes[0][3 * d.pictures[0][i]], 85 * indexed.pixels[i], 3) << "pixel " << i;
+  for (size_t k = 1; k < pictures.size(); ++k) EXPECT_LT(RmsError(pictures[k], d.pictures[k], d.palettes[k]), 8.0);
+}
+
+}  // namespace

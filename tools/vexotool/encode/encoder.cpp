@@ -53,8 +53,12 @@ int64_t FrameTicks(int32_t frameRate) { return frameRate > 0 ? int64_t(frameRate
 
 }  // namespace
 
-bool EncodeVexo(const EncodeOptions& options, const FrameSource& source, const std::string& outPath,
-                EncodeSummary* summary, std::string* error) {
+namespace {
+
+// Encodes with the given colour handling; *mixed is set (and false returned) when an
+// indexed sequence turns out to hold an RGB picture.
+bool Encode(const EncodeOptions& options, const FrameSource& source, const std::string& outPath,
+            bool quantiseAll, EncodeSummary* summary, std::string* error, bool* mixed) {
   *summary = EncodeSummary();
   if (source.count == 0) {
     *error = "no frames to encode";
@@ -82,7 +86,7 @@ bool EncodeVexo(const EncodeOptions& options, const FrameSource& source, const s
   double paletteError = 0;
   // Indexed pictures are kept as they are; RGB ones (or a sequence that starts with one)
   // are quantised.
-  const bool quantise = !image.indexed;
+  const bool quantise = quantiseAll || !image.indexed;
   if (quantise && !options.adaptivePalette) {
     ColourHistogram histogram;
     const size_t step = std::max<size_t>(1, source.count / 300);
@@ -116,7 +120,7 @@ bool EncodeVexo(const EncodeOptions& options, const FrameSource& source, const s
     }
     uint8_t framePalette[kPaletteBytes];
     if (!quantise && !image.indexed) {
-      *error = PictureName(source, k) + ": not an indexed picture like the first (give all indexed or start with an RGB one)";
+      *mixed = true;
       return false;
     }
     if (!quantise) {
@@ -258,5 +262,18 @@ bool EncodeVexo(const EncodeOptions& options, const FrameSource& source, const s
   summary->frames = source.count;
   summary->fileBytes = fileBytes;
   summary->seconds = videoSeconds;
+  return true;
+}
+
+}  // namespace
+
+bool EncodeVexo(const EncodeOptions& options, const FrameSource& source, const std::string& outPath,
+                EncodeSummary* summary, std::string* error) {
+  bool mixed = false;
+  if (Encode(options, source, outPath, false, summary, error, &mixed)) return true;
+  if (!mixed) return false;
+  // Indexed and RGB pictures together: every picture is quantised to common palettes.
+  if (!Encode(options, source, outPath, true, summary, error, &mixed)) return false;
+  summary->notes.push_back("indexed and RGB pictures mixed: all quantised");
   return true;
 }
