@@ -25,10 +25,10 @@ const Output kOutputs[] = {{0, 1}, {1, 1}, {0x80000000u, 2}, {0xC0000001u, 2}};
 void DecodeAll(const uint8_t* data, size_t size, const Output& out, int rectMode) {
   Vexo* v = VexoOpenMemory(data, uint32_t(size), VEXO_NEVER_SKIP, -1);
   if (!v) return;
-  const uint32_t width = v->width, height = v->height;
-  if (uint64_t(width) * height <= kLargestPicture) {
-    // A border of 3 pixels and 2 lines around the picture catches writes outside it.
-    const uint32_t pitch = (width + 6) * out.bytesPerPixel, rows = height + 4;
+  const uint64_t width = v->width, height = v->height;
+  // A border of 3 pixels and 2 lines around the picture catches writes outside it.
+  if ((width + 6) * (height + 4) <= kLargestPicture) {
+    const uint32_t pitch = uint32_t(width + 6) * out.bytesPerPixel, rows = uint32_t(height + 4);
     std::vector<uint8_t> buffer(size_t(pitch) * rows + 1);
     if (VexoSetOutputBuffer(v, 3, 2, int32_t(pitch), int32_t(rows), buffer.data(), out.format)) {
       const uint32_t frames = v->frameCount < kMostFrames ? v->frameCount + 1 : kMostFrames;
