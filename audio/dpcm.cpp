@@ -19,24 +19,31 @@ struct DpcmTrees {
   uint32_t lookup[4][1u << kLookupBits];
 };
 
-// Fills the lookup of a tree in one preorder pass over its nodes.
+// Depth of the deepest leaf of a tree, or limit when some leaf lies deeper.
+uint32_t TreeDepth(const uint32_t* nodes, uint32_t limit) {
+  uint32_t pending[ByteTreeWords];  // depths of the right subtrees still to come
+  uint32_t open = 0, depth = 0, deepest = 0;
+  for (uint32_t i = 0;; ++i) {
+    if (!(nodes[i] & 0x80000000u)) {
+      pending[open++] = ++depth;
+      continue;
+    }
+    if (depth > deepest) deepest = depth;
+    if (open == 0 || deepest >= limit) break;
+    depth = pending[--open];
+  }
+  return deepest < limit ? deepest : limit;
+}
+
+// Fills the lookup of a tree, as wide as its deepest leaf up to kLookupBits, in one
+// preorder pass over its nodes.
 void BuildLookup(const uint32_t* nodes, uint32_t* lookup, uint32_t& mask) {
   struct Pending {
     uint32_t node, depth, code;
   };
   Pending pending[ByteTreeWords];
-  uint32_t top = 0, node = 0, depth = 0, code = 0, width = 0;
-  // The deepest leaf, up to the lookup width, sets the width.
-  for (uint32_t i = 0, d = 0, open = 0;; ++i) {
-    if (!(nodes[i] & 0x80000000u)) {
-      pending[open++].depth = ++d;
-      continue;
-    }
-    if (d > width) width = d;
-    if (open == 0 || width >= kLookupBits) break;
-    d = pending[--open].depth;
-  }
-  if (width > kLookupBits) width = kLookupBits;
+  uint32_t top = 0, node = 0, depth = 0, code = 0;
+  const uint32_t width = TreeDepth(nodes, kLookupBits);
   mask = (1u << width) - 1;
   for (;;) {
     const uint32_t w = nodes[node];
