@@ -24,6 +24,7 @@ uint64_t TotalBits(const VideoCoding& c, const TreeSet& trees) {
 // rebuild while that is shorter. Returns the total bits, 0 on failure.
 uint64_t BuildCodingTrees(VideoCoding* c, std::string* error) {
   if (!BuildTreeSet(c->stats.data(), &c->trees, error)) return 0;
+  c->treeStats = c->stats;
   uint64_t best = TotalBits(*c, c->trees);
   for (int pass = 0; pass < 3; ++pass) {
     std::vector<TreeStats> stats(kTreeCount);
@@ -38,8 +39,45 @@ uint64_t BuildCodingTrees(VideoCoding* c, std::string* error) {
     if (bits >= best) break;
     best = bits;
     c->trees = std::move(next);
+    c->treeStats = std::move(stats);
   }
   return best;
+}
+
+constexpr size_t kKeepLimit = size_t(512) << 20;  // bytes of pictures kept for the last search
+
+void Keep(VideoEncoder* v, const uint8_t* picture, const uint8_t* palette8) {
+  if (!v->keeping) return;
+  const size_t size = v->decoded.size();
+  if (v->kept.size() + size > kKeepLimit) {
+    v->keeping = false;
+    std::vector<uint8_t>().swap(v->kept);
+    return;
+  }
+  v->kept.insert(v->kept.end(), picture, picture + size);
+  v->keptPalettes.insert(v->keptPalettes.end(), palette8, palette8 + kPaletteBytes);
+  v->keptExact.push_back(v->coder.lossy == 0);
+}
+
+// Codes the kept pictures again with the costs of a whole coding.
+void Refine(VideoEncoder* v, const VideoCoding& from, VideoCoding* out) {
+  const size_t size = v->decoded.size();
+  std::vector<uint8_t> decoded(size, 0);
+  BlockCosts costs;
+  MakeBlockCosts(from.treeStats.data(), v->coder.version, &costs);
+  costs.redrawUnchanged = from.redrawUnchanged;
+  out->search = true;
+  out->redrawUnchanged = from.redrawUnchanged;
+  const int lossy = v->coder.lossy;
+  for (size_t k = 0; k < v->frames; ++k) {
+    v->coder.lossy = v->keptExact[k] ? 0 : lossy;
+    const size_t start = out->tokens.size();
+    out->noSkip.push_back(CodePicture(&v->coder, &v->kept[k * size], decoded.data(), k > 0,
+                                      &v->keptPalettes[k * kPaletteBytes], costs, &out->tokens));
+    out->tokenStart.push_back(out->tokens.size());
+    CountTokens(out->tokens.data() + start, out->tokens.size() - start, out->stats.data());
+  }
+  v->coder.lossy = lossy;
 }
 
 void AddCoded(VideoEncoder* v, const uint8_t* picture, const uint8_t* palette6) {
@@ -54,6 +92,7 @@ void AddCoded(VideoEncoder* v, const uint8_t* picture, const uint8_t* palette6) 
   }
   uint8_t palette8[kPaletteBytes];
   ExpandPalette(palette6, palette8);
+  Keep(v, picture, palette8);
   v->before = v->decoded;
   for (VideoCoding& c : v->codings) {
     if (&c != v->codings) v->decoded = v->before;
@@ -106,6 +145,12 @@ bool BuildVideoTrees(VideoEncoder* v, std::string* error) {
       v->chosen = &c;
     }
     if (!bits) *error = why;
+  }
+  if (v->chosen && v->keeping) {
+    std::string why;
+    Refine(v, v->chosen->search ? *v->chosen : v->codings[1], &v->refined);
+    const uint64_t bits = BuildCodingTrees(&v->refined, &why);
+    if (bits && bits < best) v->chosen = &v->refined;
   }
   return v->chosen != nullptr;
 }

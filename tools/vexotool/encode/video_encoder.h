@@ -17,13 +17,16 @@ struct VideoCoding {
   std::vector<uint8_t> noSkip;                                 // per stored frame
   std::vector<TreeStats> stats = std::vector<TreeStats>(kTreeCount);
   TreeSet trees;
+  std::vector<TreeStats> treeStats;  // the statistics the trees were built from
 };
 
 // The picture side of a Vexo file, in two passes: every frame is first turned into
 // tokens (counting the statistics), then the trees are built from the statistics and
 // each frame's video data is written with them. Frames are coded in three ways at once
 // (block by block, and by searches that keep or may redraw unchanged blocks), and the
-// one that gives the smallest file is kept.
+// one that gives the smallest file is kept. While the stored pictures fit in memory they
+// are kept, and one more search over them, with the costs of the whole video, may do
+// better still.
 struct VideoEncoder {
   BlockCoder coder;
   size_t frames = 0;          // stored frames added
@@ -34,6 +37,11 @@ struct VideoEncoder {
   uint8_t firstPalette[kPaletteBytes] = {};  // frame 0's
   std::vector<std::vector<uint8_t>> paletteChunks;  // per stored frame; empty: none
   VideoCoding codings[3];
+  VideoCoding refined;
+  bool keeping = true;                // the pictures below are complete
+  std::vector<uint8_t> kept;          // every stored picture
+  std::vector<uint8_t> keptPalettes;  // and its palette (8-bit components)
+  std::vector<uint8_t> keptExact;     // 1 where lossy merging was off (the ring frame)
   const VideoCoding* chosen = nullptr;  // set by BuildVideoTrees
 };
 
