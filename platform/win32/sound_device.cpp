@@ -17,6 +17,7 @@ constexpr uint32_t kMaxStreams = 64;
 constexpr uint32_t kMixFrames = 4096;
 constexpr uint32_t kSdlRate = 44100;
 constexpr uint32_t kMinVirtualRate = 8000;
+constexpr uint32_t kMaxVirtualRate = 192000;
 
 struct Device {
   std::mutex control;  // serialises attach, detach and configuration (taken before `lock`)
@@ -85,6 +86,7 @@ bool OpenDevice(Device& d, uint32_t streamRate) {
   if (info.backend == SoundBackend::none) {
     info.rate = settings.rate ? settings.rate : SoundCaptureRate() ? SoundCaptureRate() : streamRate;
     if (info.rate < kMinVirtualRate) info.rate = kMinVirtualRate;
+    if (info.rate > kMaxVirtualRate) info.rate = kMaxVirtualRate;
     info.periodFrames = info.rate / 200 ? info.rate / 200 : 1;  // 5 ms
     info.backend = SoundBackend::virtualDevice;
   }

@@ -17,7 +17,8 @@ enum class SoundBackend { automatic, sdl, virtualDevice, none };
 struct SoundDeviceSettings {
   SoundBackend backend = SoundBackend::automatic;
   // Rate of the virtual device; 0 = the rate of the first stream attached to an idle device
-  // (so one stream plays without resampling), or the capture file's rate once one is open.
+  // (so one stream plays without resampling) kept within 8000 to 192000, or the capture
+  // file's rate once one is open.
   uint32_t rate = 0;
   std::string capturePath;  // empty: no capture
 };

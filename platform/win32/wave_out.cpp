@@ -15,8 +15,8 @@
 namespace {
 
 constexpr UINT kCallbackTypeMask = 0x00070000;
-constexpr DWORD kMinRate = 1000;
-constexpr DWORD kMaxRate = 384000;
+constexpr DWORD kMinRate = 100;
+constexpr DWORD kMaxRate = 1000000;  // rates follow a forced frame rate
 
 void MarkQueued(WAVEHDR* header) {
   std::atomic_ref<DWORD> flags(header->dwFlags);
