@@ -367,3 +367,26 @@ TEST(Open, RequestedTracksThatCannotOpenAreLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Open, FillingTheRingCountsAsForegroundReading) {
+  TestVideo video = VideoOfFrameLengths(std::vector<size_t>(40, 3000));
+  TempFile file(video.Bytes());
+  Vexo* plain = VexoOpen(file.path.c_str(), 0, 16384);
+  Vexo* filled = VexoOpen(file.path.c_str(), VEXO_FILL_RING, 16384);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(filled, nullptr);
+  EXPECT_LT(filled->ringSize - filled->ringCount, 4096u);
+  const uint32_t background = filled->backgroundBytes;
+  EXPECT_EQ(background % 4096, 0u);
+  EXPECT_GE(background, 4096u);
+  EXPECT_EQ(filled->bytesRead, plain->bytesRead + background);
+  EXPECT_EQ(filled->backgroundTime, 0u);
+  EXPECT_EQ(filled->ringPeak, filled->ringCount);
+  EXPECT_EQ(filled->openReadTime, filled->readTime);
+  VexoClose(plain);
+  VexoClose(filled);
+}
+
+}  // namespace
