@@ -205,8 +205,8 @@ Vexo* OpenVexo(const void* source, uint64_t imageSize, uint32_t flags, int32_t b
                  FirstTruncatedFrame(v, stored, treesEnd, s.available), total64, s.available - treesEnd);
     return Refuse(v, s);
   }
-  if (total64 > kLargestTotal || s.headerOffset + treesEnd > 0xFFFFFFFFu) {
-    SetOpenError("its frames are too large");
+  if (total64 > kLargestTotal || s.headerOffset + treesEnd + TreeWorkSize + 8 > 0xFFFFFFFFu) {
+    SetOpenError("the video is too large");
     return Refuse(v, s);
   }
   const uint32_t treeSizes[4] = {v->monoMaskTreeSize, v->monoColourTreeSize, v->fullTreeSize, v->typeTreeSize};
