@@ -2,6 +2,7 @@
 // program of the platform receives: every key the player's key table knows, characters,
 // clicks, the close button and the focus moving away and back.
 #include <string>
+#include <thread>
 
 #include "platform/win32/input_script.h"
 #include "tests/win32/desktop_fixture.h"
@@ -219,6 +220,18 @@ TEST_F(MessageTranslation, PaintArrivesWhenNothingElseWaits) {
   EXPECT_EQ(ps.rcPaint.bottom, 20);
   EndPaint(w, &ps);
   EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(MessageTranslation, MessagesPostedFromAnotherThreadArriveInOrder) {
+  HWND w = Focused();
+  std::thread poster([w] {
+    for (int i = 0; i < 200; ++i) PostMessageA(w, WM_USER + 5, static_cast<WPARAM>(i), 0);
+  });
+  poster.join();
+  Pump();
+  const auto seen = Seen(w, WM_USER + 5);
+  ASSERT_EQ(seen.size(), 200u);
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].wParam, i);
 }
 
 }  // namespace
