@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "vexo/bit_reader.h"
+#include "vexo/bit_reader_mmx.h"
 #include "vexo/byte_tree.h"
 
 namespace {
@@ -43,13 +43,13 @@ void BuildLookup(const uint32_t* nodes, uint32_t* lookup, uint32_t& mask) {
   };
   Pending pending[ByteTreeWords];
   uint32_t top = 0, node = 0, depth = 0, code = 0;
-  const uint32_t width = TreeDepth(nodes, kLookupBits);
-  mask = (1u << width) - 1;
+  const uint32_t width = TreeDepth(nodes, kLookupBits), size = 1u << width;
+  mask = size - 1;
   for (;;) {
     const uint32_t w = nodes[node];
     if (w & 0x80000000u) {
       const uint32_t entry = (w & 0xFF) << 8 | depth;
-      for (uint32_t i = code; i <= mask; i += 1u << depth) lookup[i] = entry;
+      for (uint32_t i = code; i < size; i += 1u << depth) lookup[i] = entry;
     } else if (depth == width) {
       lookup[code] = node << 16 | kInner | depth;
     } else {
@@ -193,7 +193,7 @@ uint32_t DpcmDecode(const uint8_t* data, const uint8_t* dataEnd, uint32_t length
                     uint8_t* ringStart, uint8_t* ringEnd, uint8_t* writePos) {
   if (dataEnd < data || writePos < ringStart || writePos >= ringEnd) return 0;
   const size_t size = static_cast<size_t>(dataEnd - data);
-  BitReader r;
+  BitReaderMmx r;
   BitReaderStart(&r, data, size);
   if (!ReadBit(&r)) return 0;
   const bool stereo = ReadBit(&r), sixteen = ReadBit(&r);
