@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -68,6 +69,10 @@ void Run(FrontEndEndpoint* e) {
     if (!(fds[0].revents & POLLIN)) continue;
     const int fd = accept4(e->listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
+    // A peer that stops half way does not hold the endpoint for long.
+    const timeval timeout{2, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     Serve(e, fd);
     close(fd);
   }

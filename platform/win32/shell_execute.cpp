@@ -3,9 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <thread>
 
 #include "platform/win32/desktop.h"
 #include "platform/win32/win32_shell.h"
@@ -16,20 +18,18 @@ namespace {
 
 HINSTANCE Answer(uintptr_t value) { return reinterpret_cast<HINSTANCE>(value); }
 
-// Runs xdg-open in a grandchild, so that nothing is left to wait for.
+// Starts xdg-open; a thread of its own collects it when it ends.
 bool SpawnDetached(const char* address) {
-  const pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    pid_t opener = 0;
-    char program[] = "xdg-open";
-    char* argv[] = {program, const_cast<char*>(address), nullptr};
-    _exit(posix_spawnp(&opener, "xdg-open", nullptr, nullptr, argv, environ) == 0 ? 0 : 127);
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  pid_t opener = 0;
+  char program[] = "xdg-open";
+  char* argv[] = {program, const_cast<char*>(address), nullptr};
+  if (posix_spawnp(&opener, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
+  std::thread([opener] {
+    int status = 0;
+    while (waitpid(opener, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
 }
 
 }  // namespace
