@@ -182,9 +182,16 @@ void WindowEvent(const SDL_WindowEvent& e, bool* focusLost, bool* focusGained) {
   View* v = ViewOfId(e.windowID);
   if (!v || !FindWindowRecord(v->handle)) return;
   switch (e.event) {
-    case SDL_WINDOWEVENT_CLOSE:
-      InputSystemCommand(v->handle, SC_CLOSE);
+    case SDL_WINDOWEVENT_CLOSE: {
+      // A window without a system menu (a full-screen popup) has no close button of its
+      // own: the request goes to the window that owns it.
+      HWND target = v->handle;
+      for (const Window* w = FindWindowRecord(target); w && !(w->style & WS_SYSMENU) && FindWindowRecord(w->owner);
+           w = FindWindowRecord(target))
+        target = w->owner;
+      InputSystemCommand(target, SC_CLOSE);
       break;
+    }
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       *focusGained = true;
       if (TheDesktop().active != v->handle || !TheDesktop().appActive) InputFocus(true, v->handle);

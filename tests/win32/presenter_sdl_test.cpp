@@ -127,6 +127,22 @@ TEST_F(PresenterSdl, SdlEventsBecomeWindowMessages) {
   WindowEvent(id, SDL_WINDOWEVENT_MINIMIZED);
   Pump();
   EXPECT_TRUE(IsIconic(w));
+
+  // A popup over the whole screen is shown as a full-screen SDL window.
+  HWND full = MakeWindow(0, WS_POPUP, 0, 0, 32, 32, w);
+  SetWindowTextA(full, "full screen");
+  SetWindowPos(full, HWND_TOPMOST, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), SWP_SHOWWINDOW);
+  Pump();
+  const Uint32 fullId = SdlWindowOf(full);
+  ASSERT_NE(fullId, 0u);
+  EXPECT_TRUE(SDL_GetWindowFlags(SDL_GetWindowFromID(fullId)) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // Closing it asks its owner, which has the close button.
+  ClearSeen();
+  WindowEvent(fullId, SDL_WINDOWEVENT_CLOSE);
+  Pump();
+  EXPECT_TRUE(Seen(full, WM_SYSCOMMAND).empty());
+  EXPECT_EQ(Seen(w, WM_CLOSE).size(), 1u);
+  EXPECT_TRUE(IsWindow(full));
 }
 
 }  // namespace
