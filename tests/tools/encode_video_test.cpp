@@ -123,3 +123,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, EncodeVideoEdges, ::testing::ValuesIn(kEdgeCases
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A picture whose horizontal pixel pairs take all 65536 values: the full-block tree
+// would hold every value, leaving the decoder no marker. The least used pair is
+// replaced by a neighbour, changing one pixel per use, and the summary says so.
+TEST(EncodeVideoMarker, PicturesUsingEveryValueLoseOnePixelPerReplacedPair) {
+  TestPicture p;
+  p.width = 512;
+  p.height = 256;
+  TestPalette(p.palette, 0);
+  p.indices.resize(512 * 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 512; x += 2) {
+      const int n = y * 256 + x / 2;
+      p.indices[y * 512 + x] = uint8_t(n);
+      p.indices[y * 512 + x + 1] = uint8_t(n >> 8);
+    }
+  std::vector<TestPicture> pictures = {p};
+  EncodeSummary summary;
+  std::string error, path = TempPath("every_value.vxo");
+  ASSERT_TRUE(EncodeVexo(EncodeOptions(), SourceOf(pictures), path, &summary, &error)) << error;
+  DecodedFile d = DecodeFile(path);
+  ASSERT_EQ(d.error, "");
+  size_t differences = 0;
+  for (size_t i = 0; i < p.indices.size(); ++i) differences += d.pictures[0][i] != p.indices[i];
+  EXPECT_GE(differences, 1u);
+  EXPECT_LE(differences, 4u);
+  ASSERT_FALSE(summary.notes.empty());
+  EXPECT_NE(summary.notes.back().find("pixel pairs changed"), std::string::npos);
+}
+
+}  // namespace

@@ -161,6 +161,9 @@ bool Encode(const EncodeOptions& options, const FrameSource& source, const std::
                              " palette components of the first picture rounded to 6 bits");
   if (options.ring) AddRingFrame(&video);
   if (!BuildVideoTrees(&video, error)) return false;
+  if (video.chosen->replaced)
+    summary->notes.push_back(std::to_string(video.chosen->replaced) +
+                             " pixel pairs changed by one pixel: the pictures used every 16-bit value");
 
   std::vector<SoundTrackEncoder> tracks(options.tracks.size());
   std::vector<bool> slotUsed(7, false);

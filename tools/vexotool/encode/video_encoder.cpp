@@ -22,7 +22,36 @@ uint64_t TotalBits(const VideoCoding& c, const TreeSet& trees) {
 // Builds the trees of a coding. Values first counted as recent-value hits may be cheaper
 // as literals and the other way round: count again with the codes just built and
 // rebuild while that is shorter. Returns the total bits, 0 on failure.
+// The decoder tells leaves from internal nodes by a 16-bit value that no leaf holds. When
+// a coding uses every value, the full-block pair used least (and in no other tree) is
+// replaced by a neighbour that repeats one of its pixels. Returns the values replaced.
+uint64_t FreeMarkerValue(VideoCoding* c) {
+  const std::vector<TreeStats>& s = c->stats;
+  bool anyEscape = false;
+  for (const TreeStats& t : s) anyEscape |= t.escape[0] || t.escape[1] || t.escape[2];
+  int spare = -1;
+  for (int v = anyEscape ? 1 : 0; v < 65536; ++v) {
+    const bool elsewhere = s[0].literal[v] || s[1].literal[v] || s[3].literal[v];
+    if (!elsewhere && (s[2].literal[v] == 0 || spare < 0 || s[2].literal[v] < s[2].literal[spare])) spare = v;
+    if (spare >= 0 && s[2].literal[spare] == 0) return 0;  // a value is free already
+  }
+  if (spare < 0) return 0;
+  const uint32_t lo = spare & 255, hi = spare >> 8;
+  const uint32_t replacement = lo != hi ? lo * 0x101 : (lo ^ 1) | hi << 8;
+  uint64_t replaced = 0;
+  for (uint32_t& token : c->tokens)
+    if (token == TreeToken(2, uint32_t(spare))) {
+      token = TreeToken(2, replacement);
+      ++replaced;
+    }
+  c->stats.assign(kTreeCount, TreeStats());
+  for (size_t k = 0; k + 1 < c->tokenStart.size(); ++k)
+    CountTokens(c->tokens.data() + c->tokenStart[k], c->tokenStart[k + 1] - c->tokenStart[k], c->stats.data());
+  return replaced;
+}
+
 uint64_t BuildCodingTrees(VideoCoding* c, std::string* error) {
+  c->replaced += FreeMarkerValue(c);
   if (!BuildTreeSet(c->stats.data(), &c->trees, error)) return 0;
   c->treeStats = c->stats;
   uint64_t best = TotalBits(*c, c->trees);

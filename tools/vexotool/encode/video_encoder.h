@@ -18,6 +18,7 @@ struct VideoCoding {
   std::vector<TreeStats> stats = std::vector<TreeStats>(kTreeCount);
   TreeSet trees;
   std::vector<TreeStats> treeStats;  // the statistics the trees were built from
+  uint64_t replaced = 0;             // pixel pairs changed to leave a marker value free
 };
 
 // The picture side of a Vexo file, in two passes: every frame is first turned into

@@ -8,7 +8,30 @@
 
 namespace {
 
-constexpr size_t kMaxLeaves = 65530;  // keeps every right-child offset within 16 bits
+// True when every right-child offset of the tree, 4 x (1 + nodes of the left subtree),
+// is at most 65535 x 8 bytes, as the node words store it.
+bool OffsetsFit(const std::vector<int32_t>& preorder) {
+  // Walk the preorder with a stack of open internal nodes: (start index, children done).
+  std::vector<std::pair<size_t, int>> open;
+  for (size_t i = 0; i < preorder.size(); ++i) {
+    if (preorder[i] < 0) {
+      open.push_back({i, 0});
+      continue;
+    }
+    // A leaf completes subtrees upwards.
+    size_t end = i + 1;
+    while (!open.empty()) {
+      auto& top = open.back();
+      if (top.second == 0) {
+        if (4 * (end - top.first) > 65535u * 8) return false;  // end - start = 1 + left nodes
+        top.second = 1;
+        break;
+      }
+      open.pop_back();
+    }
+  }
+  return true;
+}
 
 // Picks escape values for the slots: values that no literal leaf holds, made of bytes
 // that the leaves use most so that their leaves cost little in the ByteTrees.
@@ -101,12 +124,12 @@ bool BuildTreeSet(const TreeStats stats[kTreeCount], TreeSet* set, std::string* 
       set->storageSize[k] = 12;
       continue;
     }
-    if (values.size() > kMaxLeaves) {
-      *error = "too many distinct values in one tree";
-      return false;
-    }
     t.present = true;
     HuffmanCode code = BuildHuffman(weights);
+    if (!OffsetsFit(code.preorder)) {
+      *error = "a tree is too large for its node offsets";
+      return false;
+    }
     t.nodes = static_cast<uint32_t>(code.preorder.size());
     set->storageSize[k] = 4 * t.nodes + 12;
     for (size_t i = 0; i < values.size(); ++i) {
