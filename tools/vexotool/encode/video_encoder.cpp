@@ -22,28 +22,55 @@ uint64_t TotalBits(const VideoCoding& c, const TreeSet& trees) {
 // Builds the trees of a coding. Values first counted as recent-value hits may be cheaper
 // as literals and the other way round: count again with the codes just built and
 // rebuild while that is shorter. Returns the total bits, 0 on failure.
-// The decoder tells leaves from internal nodes by a 16-bit value that no leaf holds. When
-// a coding uses every value, the full-block pair used least (and in no other tree) is
-// replaced by a neighbour that repeats one of its pixels. Returns the values replaced.
-uint64_t FreeMarkerValue(VideoCoding* c) {
+// The decoder tells leaves from internal nodes by a 16-bit value that no leaf holds, and
+// each tree needs three values that none of its leaves hold for its recent-value
+// escapes. When the full-block values leave too few, the least used full-block pairs
+// are replaced by pairs already in use that repeat one of their pixels. Returns the
+// values replaced.
+uint64_t FreeValues(VideoCoding* c) {
+  std::vector<uint64_t> full = c->stats[2].literal;  // as the replacements change it
   const std::vector<TreeStats>& s = c->stats;
   bool anyEscape = false;
   for (const TreeStats& t : s) anyEscape |= t.escape[0] || t.escape[1] || t.escape[2];
-  int spare = -1;
-  for (int v = anyEscape ? 1 : 0; v < 65536; ++v) {
-    const bool elsewhere = s[0].literal[v] || s[1].literal[v] || s[3].literal[v];
-    if (!elsewhere && (s[2].literal[v] == 0 || spare < 0 || s[2].literal[v] < s[2].literal[spare])) spare = v;
-    if (spare >= 0 && s[2].literal[spare] == 0) return 0;  // a value is free already
-  }
-  if (spare < 0) return 0;
-  const uint32_t lo = spare & 255, hi = spare >> 8;
-  const uint32_t replacement = lo != hi ? lo * 0x101 : (lo ^ 1) | hi << 8;
   uint64_t replaced = 0;
-  for (uint32_t& token : c->tokens)
-    if (token == TreeToken(2, uint32_t(spare))) {
-      token = TreeToken(2, replacement);
-      ++replaced;
+  std::vector<std::pair<uint32_t, uint32_t>> swaps;
+  auto replace = [&](int x) {
+    const uint32_t lo = x & 255, hi = x >> 8;
+    const uint32_t candidates[3] = {lo * 0x101, hi * 0x101, lo | (lo ^ 1) << 8};
+    uint32_t y = candidates[0] != uint32_t(x) ? candidates[0] : candidates[2];
+    for (uint32_t cand : candidates)
+      if (cand != uint32_t(x) && full[cand]) {
+        y = cand;
+        break;
+      }
+    replaced += full[x];
+    full[y] += full[x];
+    full[x] = 0;
+    swaps.push_back({uint32_t(x), y});
+  };
+  for (;;) {  // three values free in the full-block tree
+    int free = 0, rarest = -1;
+    for (int v = 0; v < 65536; ++v) {
+      if (!full[v]) ++free;
+      else if (rarest < 0 || full[v] < full[rarest]) rarest = v;
     }
+    if (free >= 3 || rarest < 0) break;
+    replace(rarest);
+  }
+  int spare = -1;  // a marker value free in every tree
+  for (int v = anyEscape ? 1 : 0; v < 65536; ++v) {
+    if (s[0].literal[v] || s[1].literal[v] || s[3].literal[v]) continue;
+    if (!full[v]) {
+      spare = -1;
+      break;
+    }
+    if (spare < 0 || full[v] < full[spare]) spare = v;
+  }
+  if (spare >= 0) replace(spare);
+  if (swaps.empty()) return 0;
+  for (uint32_t& token : c->tokens)
+    for (const auto& [from, to] : swaps)
+      if (token == TreeToken(2, from)) token = TreeToken(2, to);
   c->stats.assign(kTreeCount, TreeStats());
   for (size_t k = 0; k + 1 < c->tokenStart.size(); ++k)
     CountTokens(c->tokens.data() + c->tokenStart[k], c->tokenStart[k + 1] - c->tokenStart[k], c->stats.data());
@@ -51,7 +78,7 @@ uint64_t FreeMarkerValue(VideoCoding* c) {
 }
 
 uint64_t BuildCodingTrees(VideoCoding* c, std::string* error) {
-  c->replaced += FreeMarkerValue(c);
+  c->replaced += FreeValues(c);
   if (!BuildTreeSet(c->stats.data(), &c->trees, error)) return 0;
   c->treeStats = c->stats;
   uint64_t best = TotalBits(*c, c->trees);

@@ -35,7 +35,7 @@ bool OffsetsFit(const std::vector<int32_t>& preorder) {
 
 // Picks escape values for the slots: values that no literal leaf holds, made of bytes
 // that the leaves use most so that their leaves cost little in the ByteTrees.
-void ChooseEscapes(const TreeStats& s, const std::vector<bool>& isLeaf, uint16_t out[3]) {
+bool ChooseEscapes(const TreeStats& s, const std::vector<bool>& isLeaf, uint16_t out[3]) {
   uint64_t low[256] = {}, high[256] = {};
   for (int v = 0; v < 65536; ++v)
     if (isLeaf[v]) {
@@ -66,9 +66,11 @@ void ChooseEscapes(const TreeStats& s, const std::vector<bool>& isLeaf, uint16_t
         }
     for (int v = 0; chosen < 0 && v < 65536; ++v)
       if (!taken[v]) chosen = v;
-    out[k] = static_cast<uint16_t>(chosen < 0 ? 0 : chosen);
-    if (chosen >= 0) taken[chosen] = true;
+    if (chosen < 0) return false;
+    out[k] = static_cast<uint16_t>(chosen);
+    taken[chosen] = true;
   }
+  return true;
 }
 
 // Sends the low or high ByteTree when that is shorter than reusing the slot's tree.
@@ -113,7 +115,10 @@ bool BuildTreeSet(const TreeStats stats[kTreeCount], TreeSet* set, std::string* 
         weights.push_back(s.literal[v]);
       }
     size_t literals = values.size();
-    ChooseEscapes(s, isLeaf, t.escapeValue);
+    if (!ChooseEscapes(s, isLeaf, t.escapeValue)) {
+      *error = "too many distinct values in one tree";
+      return false;
+    }
     for (int e = 0; e < 3; ++e)
       if (s.escape[e]) {
         values.push_back(t.escapeValue[e]);
