@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include "platform/aligned_alloc.h"
 #include "platform/win32/win32_kernel.h"
 #include "tests/support/vexo_file.h"
 #include "vexo/trees.h"
@@ -387,6 +388,52 @@ TEST(Open, FillingTheRingCountsAsForegroundReading) {
   EXPECT_EQ(filled->openReadTime, filled->readTime);
   VexoClose(plain);
   VexoClose(filled);
+}
+
+}  // namespace
+
+namespace {
+
+int allocationsLeft = -1;  // refuse the allocation after this many, -1 never
+void* RefuseAfterCount(uint32_t) {
+  if (allocationsLeft == 0) return kAllocRefused;
+  if (allocationsLeft > 0) --allocationsLeft;
+  return nullptr;
+}
+
+// Every allocation of the open failing in turn: null, a reason, nothing left behind (the
+// sanitizer build checks for leaks), and a caller's handle still usable.
+TEST(Open, EveryFailingAllocationIsCleanedUp) {
+  TestVideo video = VideoOfFrameLengths(std::vector<size_t>(20, 8000));
+  const std::vector<uint8_t> bytes = video.Bytes();
+  TempFile file(bytes);
+  HandleFile handle(file.path);
+  AllocHook = RefuseAfterCount;
+  int refused = 0;
+  for (int failAt = 0; failAt < 10; ++failAt) {
+    for (int source = 0; source < 3; ++source) {
+      allocationsLeft = failAt;
+      SetFilePointer(handle.handle, 0, nullptr, FILE_BEGIN);
+      Vexo* v = source == 0   ? VexoOpen(file.path.c_str(), 0, 8192)
+                : source == 1 ? VexoOpen(handle.handle, VEXO_FILE_HANDLE, 8192)
+                              : VexoOpenMemory(bytes.data(), uint32_t(bytes.size()), 0, -1);
+      if (v) {
+        VexoClose(v);
+        continue;
+      }
+      ++refused;
+      EXPECT_EQ(std::string(VexoLastOpenError()).rfind("out of memory", 0), 0u) << VexoLastOpenError();
+    }
+  }
+  allocationsLeft = -1;
+  AllocHook = nullptr;
+  // record, tables, trees, input buffer, ring, frame buffer; fewer for the memory image
+  EXPECT_EQ(refused, 6 + 6 + 4);
+  EXPECT_EQ(SetFilePointer(handle.handle, 0, nullptr, FILE_BEGIN), 0u);
+  DWORD got = 0;
+  char first[4];
+  EXPECT_TRUE(ReadFile(handle.handle, first, 4, &got, nullptr));
+  EXPECT_EQ(std::memcmp(first, "VXO4", 4), 0);
 }
 
 }  // namespace
