@@ -187,9 +187,10 @@ bool Encode(const EncodeOptions& options, const FrameSource& source, const std::
   const size_t storedFrames = video.frames;
   const TreeSet& trees = VideoTrees(video);
   if (!OpenVexoFile(&writer, outPath, storedFrames, trees.block.size(), error)) return false;
-  // A frame without a chunk for the clock track feeds no track at all, so where a
-  // transform track has no block to give, every track keeps that frame's sound for the
-  // next frame (never past the last one).
+  // A frame without a chunk for the clock track feeds no track at all, so where a track
+  // has no sound to give (a transform block is still incomplete, or the frame is too
+  // short), every track keeps that frame's sound for the next frame (never past the
+  // last one).
   std::vector<bool> holdSound(source.count, false);
   for (size_t k = 0; k + 1 < source.count; ++k)
     for (const SoundTrackEncoder& t : tracks)

@@ -49,7 +49,7 @@ bool PrepareSoundTrack(SoundTrackEncoder* t, const TrackRequest& request, int64_
 }
 
 bool SoundFrameEmpty(const SoundTrackEncoder& t, size_t k) {
-  if (t.request.codec != SoundCodec::kDct && t.request.codec != SoundCodec::kRdft) return false;
+  if (t.request.codec != SoundCodec::kDct && t.request.codec != SoundCodec::kRdft) return Boundary(t, k) == Boundary(t, k + 1);
   const uint64_t blockBytes = TransformBlockBytes(t.transform);
   return (Boundary(t, k) + blockBytes - 1) / blockBytes == (Boundary(t, k + 1) + blockBytes - 1) / blockBytes;
 }

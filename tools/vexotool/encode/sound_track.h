@@ -36,7 +36,7 @@ bool PrepareSoundTrack(SoundTrackEncoder* t, const TrackRequest& request, int64_
 // Appends a chunk (length field first) with the sound of regular frames first to end - 1;
 // returns false when there is none for this track. Sound past the input's end is silence.
 bool AppendSoundChunk(SoundTrackEncoder* t, size_t first, size_t end, std::vector<uint8_t>* out);
-// A transform track whose blocks last longer than a frame has no block to give in some
-// frames; true for those.
+// True for a frame that has no sound of its own for this track: a transform track whose
+// blocks last longer than a frame, or a frame shorter than 4 bytes of sound.
 bool SoundFrameEmpty(const SoundTrackEncoder& t, size_t k);
 const char* CodecName(SoundCodec codec);
