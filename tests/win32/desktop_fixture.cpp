@@ -1,5 +1,6 @@
 #include "tests/win32/desktop_fixture.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/win32/screen_pixels.h"
@@ -90,6 +91,18 @@ std::vector<SeenMessage> DesktopTest::Seen(HWND window, UINT message) const {
   for (const SeenMessage& s : seen_)
     if ((!window || s.window == window) && s.message == message) out.push_back(s);
   return out;
+}
+
+std::string DisplayChildEnvironment() {
+  static const std::string assignment = [] {
+    const std::string path = std::string(VEXO_BINARY_DIR) + "/tests/display_child_lsan.txt";
+    if (std::FILE* f = std::fopen(path.c_str(), "w")) {
+      std::fputs("leak:libdbus-1.so\n", f);
+      std::fclose(f);
+    }
+    return "LSAN_OPTIONS=suppressions=" + path + " ";
+  }();
+  return assignment;
 }
 
 uint32_t ScreenPixel(int x, int y) {

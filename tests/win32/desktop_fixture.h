@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/win32/desktop.h"
@@ -38,6 +39,10 @@ class DesktopTest : public ::testing::Test {
   std::vector<SeenMessage> seen_;
   std::vector<HWND> windows_;
 };
+
+// An environment assignment for a child process that opens a real display: the leak
+// checker of sanitizer builds leaves alone what the system's D-Bus library keeps.
+std::string DisplayChildEnvironment();
 
 // The screen's pixel value at a point, read straight from its memory.
 uint32_t ScreenPixel(int x, int y);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/win32/desktop_fixture.h"
 #include "tests/win32_demo/demo_picture.h"
 
 namespace {
@@ -95,7 +96,7 @@ class DemoProgram : public ::testing::Test {
   }
   void TearDown() override { std::system(("rm -rf '" + work_ + "'").c_str()); }
   std::string Environment(const char* desktop, const char* screen) const {
-    return std::string("VEXO_DESKTOP=") + desktop + " VEXO_SCREEN=" + screen + " VEXO_INPUT='" + work_ +
+    return DisplayChildEnvironment() + "VEXO_DESKTOP=" + desktop + " VEXO_SCREEN=" + screen + " VEXO_INPUT='" + work_ +
            "/input.txt' VEXO_CAPTURE_SCREEN='" + work_ + "/captures' ";
   }
   void RunHeadless(const char* screen) {

@@ -57,7 +57,8 @@ class PresenterSdl : public DesktopTest {
 TEST_F(PresenterSdl, SdlEventsBecomeWindowMessages) {
   if (!InsideXvfb()) {
     if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    const std::string command = std::string("VEXO_DESKTOP=sdl VEXO_SCREEN=800x600x32 xvfb-run -a -s '-screen 0 800x600x24' /proc/") +
+    const std::string command = DisplayChildEnvironment() +
+                                "VEXO_DESKTOP=sdl VEXO_SCREEN=800x600x32 xvfb-run -a -s '-screen 0 800x600x24' /proc/" +
                                 std::to_string(getpid()) + "/exe --gtest_filter=PresenterSdl.* > /dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << "failed with the sdl presenter under Xvfb";
     return;
