@@ -266,3 +266,43 @@ TEST(Read, AShortReadStopsDecoding) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames of uneven lengths read through rings of several sizes, with background reads of
+// varying counts between frames, arrive byte for byte as they lie in the file, loop after loop.
+TEST(Read, UnevenFramesThroughTheRingWithBackgroundReads) {
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  TestVideo video = NumberedVideo(25, 100);
+  for (size_t k = 0; k < video.frames.size(); ++k) {
+    TestFrame& f = video.frames[k];
+    const size_t length = 4 * (8 + next(6000));
+    f.video.resize(length - TestVideo::FrameBytes(f).size() + f.video.size(), uint8_t(k * 7));
+  }
+  video.videoFlags = 1;  // the last frame is the ring frame
+  for (int32_t bufferSize : {8192, 12288, 40960}) {
+    StreamingVideo s(video, bufferSize);
+    ASSERT_NE(s.v, nullptr);
+    ASSERT_NE(s.v->ringStart, nullptr) << bufferSize;
+    uint32_t expected = 0;
+    for (int step = 0; step < 80; ++step) {
+      const size_t length = TestVideo::FrameBytes(s.video.frames[expected]).size();
+      ASSERT_EQ(s.v->currentFrame, expected) << step;
+      ASSERT_EQ(s.v->frameEnd - s.v->frameData, ptrdiff_t(length));
+      ASSERT_EQ(std::memcmp(s.v->frameData, s.bytes.data() + s.video.FrameOffset(expected), length), 0)
+          << "frame " << expected << " ring " << bufferSize << " step " << step;
+      for (uint32_t i = next(5); i > 0; --i) VexoReadAhead(s.v);
+      ASSERT_LE(s.v->ringEnd, s.v->ringStart + s.v->ringSize + 4096);
+      ASSERT_LE(s.v->ringCount, s.v->ringSize);
+      VexoAdvanceFrame(s.v);
+      expected = expected + 1 < 25 ? expected + 1 : 1;  // after the ring frame comes frame 1
+    }
+    EXPECT_EQ(s.v->readFailed, 0);
+  }
+}
+
+}  // namespace
