@@ -96,6 +96,10 @@ TEST_F(EncodeCommand, RefusesBadArgumentsAndInputs) {
   const std::string out = TempPath("command_bad.vxo");
   TestPicture other = ShapesPicture(32, 32, 0);
   WriteIndexedPng(TempPath("other_size.png"), other);
+  std::vector<uint8_t> png = ReadFile(dir + "/f0.png");  // cut inside its picture data
+  FILE* cut = std::fopen(TempPath("cut.png").c_str(), "wb");
+  std::fwrite(png.data(), 1, png.size() / 2, cut);
+  std::fclose(cut);
   const std::vector<std::vector<std::string>> bad = {
       {dir},                                                   // no --out
       {"--out", out},                                          // no frames
@@ -109,6 +113,8 @@ TEST_F(EncodeCommand, RefusesBadArgumentsAndInputs) {
       {"--out", out, "--bogus", dir},
       {"--out", out, dir + "/f0.png", TempPath("other_size.png")},
       {"--out", out, TempPath("missing.png")},
+      {"--out", out, TempPath("cut.png")},
+      {"--out", out, wav},                                     // not a PNG file
   };
   for (const auto& args : bad) {
     SCOPED_TRACE(args.back());

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,18 @@ inline FrameSource SourceOf(const std::vector<TestPicture>& pictures) {
 }
 
 // Per process: ctest runs the tests of one fixture side by side.
+// A path for a temporary file or directory of this test process, removed at its exit.
 inline std::string TempPath(const std::string& name) {
-  return std::string(VEXO_BINARY_DIR) + "/encode_test_" + std::to_string(getpid()) + "_" + name;
+  static struct Temporaries {
+    std::vector<std::string> paths;
+    ~Temporaries() {
+      std::error_code ec;
+      for (const std::string& p : paths) std::filesystem::remove_all(p, ec);
+    }
+  } temporaries;
+  std::string path = std::string(VEXO_BINARY_DIR) + "/encode_test_" + std::to_string(getpid()) + "_" + name;
+  temporaries.paths.push_back(path);
+  return path;
 }
 
 inline std::vector<uint8_t> ReadFile(const std::string& path) {

@@ -19,6 +19,10 @@ struct PngFile {
   }
 };
 
+// libpng reports through these: errors return to the setjmp point, nothing is printed.
+void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
 }  // namespace
 
 bool LoadPng(const std::string& path, InputImage* image, std::string* error) {
@@ -33,13 +37,15 @@ bool LoadPng(const std::string& path, InputImage* image, std::string* error) {
     *error = path + ": not a PNG file";
     return false;
   }
-  f.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  f.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (f.png) f.info = png_create_info_struct(f.png);
   if (!f.png || !f.info) {
     *error = path + ": out of memory";
     return false;
   }
+  // Declared before the jump point so that they are released however reading ends.
   std::vector<png_bytep> rows;
+  std::vector<uint8_t> raw;
   if (setjmp(png_jmpbuf(f.png))) {
     *error = path + ": damaged PNG file";
     return false;
@@ -86,7 +92,7 @@ bool LoadPng(const std::string& path, InputImage* image, std::string* error) {
     *error = path + ": unsupported PNG layout";
     return false;
   }
-  std::vector<uint8_t> raw(size_t(width) * height * channels);
+  raw.resize(size_t(width) * height * channels);
   rows.resize(height);
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = raw.data() + size_t(y) * width * channels;
   png_read_image(f.png, rows.data());
