@@ -206,7 +206,7 @@ bool Encode(const EncodeOptions& options, const FrameSource& source, const std::
       frame = video.paletteChunks[k];
       summary->paletteBytes += frame.size();
     }
-    const bool hold = !ringFrame && holdSound[k];
+    const bool hold = holdSound[ringFrame ? 0 : k];  // the ring frame repeats frame 0's sound
     for (SoundTrackEncoder& t : tracks) {
       const size_t before = frame.size();
       if (hold || !AppendSoundChunk(&t, ringFrame ? 0 : soundFrom, ringFrame ? 1 : k + 1, &frame)) continue;
