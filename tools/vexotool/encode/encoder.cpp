@@ -65,6 +65,23 @@ bool Encode(const EncodeOptions& options, const FrameSource& source, const std::
     return false;
   }
   const int64_t frameTime = FrameTicks(options.frameRate);
+  std::vector<SoundTrackEncoder> tracks(options.tracks.size());
+  std::vector<bool> slotUsed(7, false);
+  for (size_t i = 0; i < options.tracks.size(); ++i) {
+    const TrackRequest& r = options.tracks[i];
+    if (r.index < 0 || r.index > 6 || slotUsed[r.index]) {
+      *error = "track numbers must be distinct and 0 to 6";
+      return false;
+    }
+    slotUsed[r.index] = true;
+    if (frameTime == 0) {
+      *error = "sound tracks need a frame rate";
+      return false;
+    }
+    if (!PrepareSoundTrack(&tracks[i], r, frameTime, source.count, error)) return false;
+  }
+  std::sort(tracks.begin(), tracks.end(),
+            [](const SoundTrackEncoder& a, const SoundTrackEncoder& b) { return a.request.index < b.request.index; });
   InputImage image;
   if (!source.load(0, &image, error)) return false;
   const int width = image.width, height = image.height;
@@ -164,24 +181,6 @@ bool Encode(const EncodeOptions& options, const FrameSource& source, const std::
   if (video.chosen->replaced)
     summary->notes.push_back(std::to_string(video.chosen->replaced) +
                              " pixel pairs changed by one pixel: the pictures used every 16-bit value");
-
-  std::vector<SoundTrackEncoder> tracks(options.tracks.size());
-  std::vector<bool> slotUsed(7, false);
-  for (size_t i = 0; i < options.tracks.size(); ++i) {
-    const TrackRequest& r = options.tracks[i];
-    if (r.index < 0 || r.index > 6 || slotUsed[r.index]) {
-      *error = "track numbers must be distinct and 0 to 6";
-      return false;
-    }
-    slotUsed[r.index] = true;
-    if (frameTime == 0) {
-      *error = "sound tracks need a frame rate";
-      return false;
-    }
-    if (!PrepareSoundTrack(&tracks[i], r, frameTime, source.count, error)) return false;
-  }
-  std::sort(tracks.begin(), tracks.end(),
-            [](const SoundTrackEncoder& a, const SoundTrackEncoder& b) { return a.request.index < b.request.index; });
 
   VexoFileWriter writer;
   const size_t storedFrames = video.frames;
