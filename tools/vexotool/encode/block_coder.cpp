@@ -12,7 +12,7 @@ enum : uint8_t { kMono = 0, kFull = 1, kSkip = 2, kFill = 3 };
 // Block codings: skip, fill, mono, full blocks in mode 0, 1 or 2.
 enum : uint8_t { kOptSkip, kOptFill, kOptMono, kOptFull0, kOptFull1, kOptFull2, kOptions };
 constexpr int kMonoMaskTree = 0, kMonoColourTree = 1, kFullTree = 2, kTypeTree = 3;
-constexpr float kNewValueBits = 6;  // on top of log2(total) for a value not seen yet
+constexpr float kNewValueBits = 2;  // on top of log2(total) for a value not seen yet
 const int kRunLength[64] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10,  11,  12,  13,
                             14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,  25,  26,
                             27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37,  38,  39,
