@@ -131,8 +131,10 @@ LRESULT CALLBACK DisplayDibWindowProc(HWND window, UINT message, WPARAM wParam, 
       return 0;
     case kRefreshMessage:
       if (d) {
-        d->refreshPending = false;
         if (!d->haveFrame) DrawDisplayDib(d);
+        // Cleared after the draw: ticks during a slow draw post nothing, so refreshes can
+        // never keep the queue from emptying.
+        d->refreshPending = false;
       }
       return 0;
     case WM_PAINT: {

@@ -12,6 +12,7 @@ namespace {
 // HMODULE handles of the table's modules point at these records.
 struct LoadedModule {
   std::string name;  // upper case, with ".DLL"
+  bool attached;     // its "DllMain" entry has run
 };
 
 const char* const kSystemModules[] = {"KERNEL32.DLL", "USER32.DLL", "GDI32.DLL"};
@@ -36,7 +37,7 @@ std::vector<LoadedModule>& Modules() {
       const std::string normal = NormalModuleName(name);
       for (const LoadedModule& m : list)
         if (m.name == normal) return;
-      list.push_back({normal});
+      list.push_back({normal, false});
     };
     for (const char* name : kSystemModules) add(name);
     uint32_t count = 0;
@@ -83,8 +84,17 @@ HMODULE WINAPI LoadLibraryA(LPCSTR name) {
   if (!name || !*name) return nullptr;
   const std::string normal = NormalModuleName(name);
   if (IsMarkedMissing(normal.c_str())) return nullptr;
-  for (LoadedModule& m : Modules())
-    if (m.name == normal) return reinterpret_cast<HMODULE>(&m);
+  for (LoadedModule& m : Modules()) {
+    if (m.name != normal) continue;
+    HMODULE handle = reinterpret_cast<HMODULE>(&m);
+    // As the platform's loader does, the first load runs the module's entry.
+    if (!m.attached) {
+      m.attached = true;
+      using Entry = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
+      if (auto entry = reinterpret_cast<Entry>(GetProcAddress(handle, "DllMain"))) entry(handle, DLL_PROCESS_ATTACH, nullptr);
+    }
+    return handle;
+  }
   return nullptr;
 }
 

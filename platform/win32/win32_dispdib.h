@@ -9,6 +9,7 @@
 //   frame:   the rows of the frame, as the header describes them
 // and ends the display on DISPDIB_END. Until the first frame arrives after a begin with 200
 // lines, the window shows the direct-mode memory instead, refreshed about 60 times a second.
+#include "platform/win32/win32_kernel.h"
 #include "platform/win32/win32_user.h"
 
 #define DISPDIB_CLASS "DisplayDibWindow"
@@ -18,7 +19,6 @@
 #define DISPDIB_PALETTE_200 0x8AC10400u
 #define DISPDIB_FRAME 0x0A500401u
 #define DISPDIB_END 0x0402u
-#define DLL_PROCESS_ATTACH 1u
 
 // The module's entry routine ("DllMain" of DISPDIB.DLL in the module table): on attach it
 // registers the window class (once).

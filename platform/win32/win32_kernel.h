@@ -54,6 +54,8 @@ UINT WINAPI GetProfileIntA(LPCSTR section, LPCSTR key, int defaultValue);
 // Optional modules (see win32_modules.h for the table and VEXO_MISSING).
 #define SEM_FAILCRITICALERRORS 0x0001u
 #define SEM_NOOPENFILEERRORBOX 0x8000u
+// The first load of a module runs its "DllMain" entry, when it has one, with DLL_PROCESS_ATTACH.
+#define DLL_PROCESS_ATTACH 1u
 HMODULE WINAPI LoadLibraryA(LPCSTR name);
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
 BOOL WINAPI FreeLibrary(HMODULE module);

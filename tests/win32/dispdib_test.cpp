@@ -29,12 +29,8 @@ class DisplayDib : public DesktopTest {
   }
   // What the player does: load the module, find the class, open the window and begin.
   void Open(DWORD beginWord, LONG width, LONG height) {
+    // Loading the module runs its entry, which registers the class.
     ASSERT_GE(LoadModule("DISPDIB.DLL", nullptr), 32u);
-    // The module's entry registers the class (the kernel's loader calls it on load).
-    HMODULE module = LoadLibraryA("DISPDIB.DLL");
-    auto entry = reinterpret_cast<BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID)>(GetProcAddress(module, "DllMain"));
-    ASSERT_NE(entry, nullptr);
-    ASSERT_TRUE(entry(module, DLL_PROCESS_ATTACH, nullptr));
     WNDCLASSA wc;
     ASSERT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), "DisplayDibWindow", &wc));
     player_ = MakeWindow(0, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200);
