@@ -167,6 +167,28 @@ TEST(RecentValues, EqualEscapesGiveTheLowerSlotAndAPrivateWordForTheOther) {
   EXPECT_EQ(s->tree[1].slot[2], base + 4 * 7);
 }
 
+// Leaves 0x7777 (code 00), 0x0505 (01), 0x7777 (10), 0x0606 (11), 0x7777 the slot-0 escape:
+// the later 0x7777 leaf is slot 0, the earlier one produces 0 for good (and, like any
+// leaf, becomes the most recent value).
+TEST(RecentValues, OfLeavesSharingAnEscapeTheLastIsTheSlot) {
+  OneTree one(1, CodeTree::Balanced({0x7777, 0x0505, 0x7777, 0x0606}), {0x7777, 0xFFF1, 0xFFF2});
+  ASSERT_TRUE(one.built.ok) << one.built.reason;
+  TreeStorage* s = one.built.storage();
+  ResetRecentValues(s);
+  BitWriter w;
+  for (uint32_t leaf : {1, 0, 2, 3, 2, 0}) { // leaf number i has the code of i's two bits, high first
+    w.Bit(leaf >> 1);
+    w.Bit(leaf & 1);
+  }
+  std::vector<uint8_t> data = w.Finish();
+  BitReader r;
+  BitReaderStart(&r, data.data(), data.size());
+  WordTreeCursor c = TreeCursor(s, 1);
+  std::vector<uint32_t> got;
+  for (int i = 0; i < 6; ++i) got.push_back(DecodeWordTree<12>(&r, c));
+  EXPECT_EQ(got, (std::vector<uint32_t>{0x0505, 0, 0, 0x0606, 0x0606, 0}));
+}
+
 TEST(WordTree, LaterTreesMayReuseTheByteTreesOfEarlierOnes) {
   CodeTree first = CodeTree::Balanced({0x0102, 0x0304});
   CodeTree second = CodeTree::Balanced({0x0302, 0x0104});
