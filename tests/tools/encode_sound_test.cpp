@@ -110,9 +110,10 @@ TEST(EncodeSound, PcmTracksCarryTheInputSamplesFrameByFrame) {
     EXPECT_EQ((info >> 29) & 1, uint32_t(c.bits == 16));
     EXPECT_EQ((info >> 30) & 3, 1u);  // present, not compressed
     std::vector<uint8_t> bytes = PcmBytes(e.file, c.track);
-    // 30 frames of 66.67 ms: 2 s of sound, the input's 1.5 s followed by silence.
+    // 30 frames of 66.67 ms and the lead of 15: 3 s of sound, the input's 1.5 s followed
+    // by silence.
     const size_t bytesPerSecond = size_t(c.rate) * c.channels * c.bits / 8;
-    EXPECT_NEAR(double(bytes.size()), 2.0 * bytesPerSecond, 8.0);
+    EXPECT_NEAR(double(bytes.size()), 45 * 0.06667 * bytesPerSecond, 8.0);
     for (size_t i = 0; i < bytes.size(); i += c.bits / 8) {
       const size_t n = i / (c.bits / 8);
       const int16_t want = n < music.size() ? music[n] : 0;
@@ -161,7 +162,7 @@ TEST(EncodeSound, DpcmTracksDecodeToExactlyTheInputSamples) {
     uint64_t coded = 0;
     std::vector<uint8_t> bytes = DpcmBytes(e.file, 2, &coded);
     const size_t bytesPerSecond = size_t(c.rate) * c.channels * c.bits / 8;
-    EXPECT_NEAR(double(bytes.size()), 2.0 * bytesPerSecond, 8.0);
+    EXPECT_NEAR(double(bytes.size()), 45 * 0.06667 * bytesPerSecond, 8.0);  // 30 frames, a lead of 15
     for (size_t i = 0; i < bytes.size(); i += c.bits / 8) {
       const size_t n = i / (c.bits / 8);
       const int16_t want = n < music.size() ? music[n] : 0;
@@ -286,8 +287,53 @@ TEST(EncodeSound, FramesWithoutATransformBlockPassTheirSoundOn) {
   }
   EXPECT_GT(withoutBlock, 0);
   std::vector<uint8_t> bytes = PcmBytes(d, 1);
-  ASSERT_NEAR(double(bytes.size()), 2.0 * music.size(), 32);  // 60 frames of 33.33 ms
-  EXPECT_EQ(0, std::memcmp(bytes.data(), music.data(), std::min(bytes.size(), 2 * music.size())));
+  // 60 frames of 33.33 ms and a lead of 31, silent after the input.
+  ASSERT_NEAR(double(bytes.size()), 91 * 0.03333 * 2 * music.size() / 2.0, 32);
+  const size_t videoBytes = (60ull * 3333 * 88200 / 100000) & ~3ull;  // the sound kept: the video's length
+  EXPECT_EQ(0, std::memcmp(bytes.data(), music.data(), videoBytes));
+}
+
+// The player's clock paces each frame by the sound delivered up to it, so the sound must
+// run ahead: frame 0 carries one second more than its own, each later frame one frame's
+// worth; a ring file's sound goes on from its start, so a loop through the ring frame
+// continues it without a gap.
+TEST(EncodeSound, SoundLeadsThePicturesByOneSecond) {
+  const int rate = 8000;
+  std::vector<int16_t> music = Music(rate, 1, 2.0);
+  const std::string wav = TempPath("lead.wav");
+  WriteWav(wav, music, rate, 1, 16);
+  for (bool ring : {false, true}) {
+    SCOPED_TRACE(ring ? "ring" : "no ring");
+    EncodeOptions options;
+    options.frameRate = 100;  // ten frames a second: 1600 bytes a frame
+    options.ring = ring;
+    TrackRequest pcm;
+    pcm.index = 0;
+    pcm.path = wav;
+    options.tracks = {pcm};
+    EncodeSummary summary;
+    std::string error, path = TempPath("lead.vxo");
+    ASSERT_TRUE(EncodeVexo(options, SourceOf(SmallPictures(20)), path, &summary, &error)) << error;
+    DecodedFile d = DecodeFile(path);
+    ASSERT_EQ(d.error, "");
+    EXPECT_EQ(d.chunks[0][0].size(), 4u + 11 * 1600);
+    for (size_t k = 1; k < 20; ++k) EXPECT_EQ(d.chunks[k][0].size(), 4u + 1600) << "frame " << k;
+    std::vector<uint8_t> bytes = PcmBytes(d, 0);
+    ASSERT_EQ(bytes.size(), 30u * 1600);
+    EXPECT_EQ(0, std::memcmp(bytes.data(), music.data(), 20 * 1600));
+    // After the video's 2 s: silence, or the start again.
+    std::vector<uint8_t> after(bytes.begin() + 20 * 1600, bytes.end());
+    std::vector<uint8_t> want(10 * 1600, 0);
+    if (ring) std::memcpy(want.data(), music.data(), want.size());
+    EXPECT_EQ(after, want);
+    if (ring) {
+      // The ring frame goes on with the sound of frame 10, as frame 0 would have after
+      // the start of the sound the last frames carried.
+      const std::vector<uint8_t>& c = d.chunks[20][0];
+      ASSERT_EQ(c.size(), 4u + 1600);
+      EXPECT_EQ(0, std::memcmp(c.data() + 4, reinterpret_cast<const uint8_t*>(music.data()) + 10 * 1600, 1600));
+    }
+  }
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ bool Encode(const EncodeOptions& options, const FrameSource& source, const std::
       *error = "sound tracks need a frame rate";
       return false;
     }
-    if (!PrepareSoundTrack(&tracks[i], r, frameTime, source.count, error)) return false;
+    if (!PrepareSoundTrack(&tracks[i], r, frameTime, source.count, options.ring, error)) return false;
   }
   std::sort(tracks.begin(), tracks.end(),
             [](const SoundTrackEncoder& a, const SoundTrackEncoder& b) { return a.request.index < b.request.index; });
@@ -186,15 +186,20 @@ bool Encode(const EncodeOptions& options, const FrameSource& source, const std::
   const size_t storedFrames = video.frames;
   const TreeSet& trees = VideoTrees(video);
   if (!OpenVexoFile(&writer, outPath, storedFrames, trees.block.size(), error)) return false;
+  // Frame 0 carries the sound of frames 0 to lead, frame k that of frame k + lead; the
+  // last frame also the rest, and the ring frame (looping on to frame 1) that of frame
+  // count + lead, which the looped sound makes the sound of frame lead again.
+  const size_t lead = SoundLeadFrames(frameTime);
+  auto soundEnd = [&](size_t k) { return k + 1 + lead; };
   // A frame without a chunk for the clock track feeds no track at all, so where a track
   // has no sound to give (a transform block is still incomplete, or the frame is too
   // short), every track keeps that frame's sound for the next frame (never past the
   // last one).
   std::vector<bool> holdSound(source.count, false);
-  for (size_t k = 0; k + 1 < source.count; ++k)
+  for (size_t k = 1; k + 1 < source.count; ++k)
     for (const SoundTrackEncoder& t : tracks)
-      if (SoundFrameEmpty(t, k)) holdSound[k] = true;
-  size_t soundFrom = 0;  // first regular frame whose sound is not yet written
+      if (SoundFrameEmpty(t, k + lead)) holdSound[k] = true;
+  size_t soundFrom = 0;  // first frame time whose sound is not yet written
   std::vector<uint8_t> frame;
   for (size_t k = 0; k < storedFrames; ++k) {
     const bool ringFrame = k == source.count;
@@ -205,10 +210,12 @@ bool Encode(const EncodeOptions& options, const FrameSource& source, const std::
       frame = video.paletteChunks[k];
       summary->paletteBytes += frame.size();
     }
-    const bool hold = holdSound[ringFrame ? 0 : k];  // the ring frame repeats frame 0's sound
+    const bool hold = !ringFrame && holdSound[k];
     for (SoundTrackEncoder& t : tracks) {
       const size_t before = frame.size();
-      if (hold || !AppendSoundChunk(&t, ringFrame ? 0 : soundFrom, ringFrame ? 1 : k + 1, &frame)) continue;
+      const size_t from = ringFrame ? source.count + lead : soundFrom;
+      const size_t end = ringFrame ? source.count + lead + 1 : soundEnd(k);
+      if (hold || !AppendSoundChunk(&t, from, end, &frame)) continue;
       type |= uint8_t(2u << t.request.index);
       if (!ringFrame) {
         t.chunkBytes += frame.size() - before;
@@ -218,7 +225,7 @@ bool Encode(const EncodeOptions& options, const FrameSource& source, const std::
                               : uint32_t(p[4] | p[5] << 8 | p[6] << 16 | uint32_t(p[7]) << 24);
       }
     }
-    if (!ringFrame && !hold) soundFrom = k + 1;
+    if (!ringFrame && !hold) soundFrom = soundEnd(k);
     const size_t before = frame.size();
     if (!WriteVideoData(video, k, &frame)) {
       *error = "internal error: a value has no code";

@@ -1,5 +1,6 @@
 #include "tools/vexotool/encode/sound_track.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "tools/vexotool/encode/dpcm_encoder.h"
@@ -18,6 +19,10 @@ uint64_t Boundary(const SoundTrackEncoder& t, size_t k) {
 
 }  // namespace
 
+size_t SoundLeadFrames(int64_t frameTime) {
+  return frameTime > 0 ? static_cast<size_t>((100000 + frameTime - 1) / frameTime) : 0;
+}
+
 const char* CodecName(SoundCodec codec) {
   switch (codec) {
     case SoundCodec::kPcm: return "pcm";
@@ -29,10 +34,11 @@ const char* CodecName(SoundCodec codec) {
 }
 
 bool PrepareSoundTrack(SoundTrackEncoder* t, const TrackRequest& request, int64_t frameTime, size_t frames,
-                       std::string* error) {
+                       bool loop, std::string* error) {
   t->request = request;
   t->frames = frames;
   t->frameTime = frameTime;
+  t->leadFrames = SoundLeadFrames(frameTime);
   if (!LoadSound(request.path, &t->sound, error)) return false;
   const bool transform = request.codec == SoundCodec::kDct || request.codec == SoundCodec::kRdft;
   t->bits = transform ? 16 : t->sound.bits;
@@ -46,6 +52,17 @@ bool PrepareSoundTrack(SoundTrackEncoder* t, const TrackRequest& request, int64_
   if (transform)
     SetUpTransformEncoder(&t->transform, t->sound.rate, t->sound.channels,
                           request.codec == SoundCodec::kDct, request.quality);
+  // The video's own sound, cut or padded to its length; looped, it repeats after that
+  // for the lead and the last transform block.
+  const size_t frameSize = size_t(t->sound.channels) * (t->bits / 8);
+  const size_t period = Boundary(*t, frames) / frameSize * t->sound.channels;
+  t->stream.assign(t->sound.samples.begin(), t->sound.samples.begin() + std::min(period, t->sound.samples.size()));
+  if (loop && period) {
+    const size_t block = transform ? TransformBlockBytes(t->transform) / 2 : 0;
+    const size_t total = Boundary(*t, frames + t->leadFrames + 1) / frameSize * t->sound.channels + block;
+    t->stream.resize(period, 0);
+    for (size_t i = period; i < total; ++i) t->stream.push_back(t->stream[i - period]);
+  }
   return true;
 }
 
@@ -58,15 +75,15 @@ bool SoundFrameEmpty(const SoundTrackEncoder& t, size_t k) {
 bool AppendSoundChunk(SoundTrackEncoder* t, size_t firstFrame, size_t endFrame, std::vector<uint8_t>* out) {
   const int channels = t->sound.channels;
   const size_t at = out->size();
-  const size_t count = t->sound.samples.size();
-  const int16_t* samples = t->sound.samples.data();
+  const size_t count = t->stream.size();
+  const int16_t* samples = t->stream.data();
   uint64_t decoded = 0;
   if (t->request.codec == SoundCodec::kDct || t->request.codec == SoundCodec::kRdft) {
     const uint64_t blockBytes = TransformBlockBytes(t->transform);
     const uint64_t first = (Boundary(*t, firstFrame) + blockBytes - 1) / blockBytes;
     uint64_t last = (Boundary(*t, endFrame) + blockBytes - 1) / blockBytes;
     if (last == first) {
-      if (endFrame < t->frames) return false;
+      if (endFrame < t->frames + t->leadFrames) return false;
       last = first + 1;  // the last frame has a block, so that its other chunks are fed
     }
     out->resize(at + 8);

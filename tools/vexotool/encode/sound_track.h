@@ -26,15 +26,23 @@ struct SoundTrackEncoder {
   int64_t frameTime = 0;        // 10-microsecond units
   size_t frames = 0;            // regular frames of the video
   TransformEncoder transform;
+  size_t leadFrames = 0;        // frames of sound that frame 0 carries beyond its own
+  std::vector<int16_t> stream;  // the samples the chunks carry (silence past its end)
   uint64_t decodedBytes = 0;    // sound in all regular frames' chunks
   uint64_t chunkBytes = 0;      // bytes of all regular frames' chunks
 };
 
-// frames: the regular frames of the video.
+// Sound runs one second ahead of the pictures, as the player's clock expects: frame 0
+// carries its own sound and the next second's, frame k the sound of frame k + lead. The
+// lead in frames for a frame time in 10-microsecond units (0: unpaced).
+size_t SoundLeadFrames(int64_t frameTime);
+
+// frames: the regular frames of the video. With loop, the sound past the video's end starts
+// it again (a ring frame loops without a restart of the sound); otherwise it is silence.
 bool PrepareSoundTrack(SoundTrackEncoder* t, const TrackRequest& request, int64_t frameTime, size_t frames,
-                       std::string* error);
-// Appends a chunk (length field first) with the sound of regular frames first to end - 1;
-// returns false when there is none for this track. Sound past the input's end is silence.
+                       bool loop, std::string* error);
+// Appends a chunk (length field first) with the sound of frame times first to end - 1
+// (which may reach past the last frame); returns false when there is none for this track.
 bool AppendSoundChunk(SoundTrackEncoder* t, size_t first, size_t end, std::vector<uint8_t>* out);
 // True for a frame that has no sound of its own for this track: a transform track whose
 // blocks last longer than a frame, or a frame shorter than 4 bytes of sound.
