@@ -5,6 +5,7 @@
 #include "audio/sound_driver.h"
 #include "vexo/debug_log.h"
 #include "audio/sound_track.h"
+#include "audio/track_wave_format.h"
 #include "platform/timer.h"
 #include "platform/win32/win32.h"
 
@@ -84,19 +85,8 @@ void ReleaseOwnedObject() {
   }
 }
 
-WAVEFORMATEX TrackFormat(const SoundTrack* s) {
-  WAVEFORMATEX f{};
-  f.wFormatTag = WAVE_FORMAT_PCM;
-  f.nChannels = static_cast<WORD>(s->isStereo + 1);
-  f.nSamplesPerSec = s->playbackRate;
-  f.wBitsPerSample = s->is16Bit ? 16 : 8;
-  f.nBlockAlign = static_cast<WORD>((s->is16Bit ? 2 : 1) * f.nChannels);
-  f.nAvgBytesPerSec = f.nBlockAlign * s->playbackRate;
-  return f;
-}
-
 bool CreateSecondaryBuffer(SoundTrack* s) {
-  WAVEFORMATEX format = TrackFormat(s);
+  WAVEFORMATEX format = TrackWaveFormat(s);
   DSBUFFERDESC desc{};
   desc.dwSize = DSBUFFERDESC_SIZE_V1;
   desc.dwFlags = s->dsBufferFlags;
@@ -238,7 +228,7 @@ void ServiceTrack(SoundTrack* s) {
       desc.dwFlags = DSBCAPS_PRIMARYBUFFER;
       IDirectSoundBuffer* primary = nullptr;
       if (ds.object->CreateSoundBuffer(&desc, &primary, nullptr) == DS_OK && primary) {
-        WAVEFORMATEX format = TrackFormat(s);
+        WAVEFORMATEX format = TrackWaveFormat(s);
         primary->SetFormat(&format);
         primary->Play(0, 0, DSBPLAY_LOOPING);
         primary->Release();

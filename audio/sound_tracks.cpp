@@ -8,6 +8,7 @@
 #include "audio/sound_track.h"
 #include "audio/transform_decoder.h"
 #include "platform/aligned_alloc.h"
+#include "vexo/header.h"
 #include "vexo/memory.h"
 #include "vexo/vexo.h"
 
@@ -18,12 +19,6 @@ namespace {
 
 constexpr uint32_t kDpcmScratchBytes = DPCM_SCRATCH_SIZE;
 constexpr uint32_t kFractionFold = 262144000;  // 256000 x 1024
-constexpr uint32_t kBitCompressed = 1u << 31;
-constexpr uint32_t kBitPresent = 1u << 30;
-constexpr uint32_t kBitSixteen = 1u << 29;
-constexpr uint32_t kBitStereo = 1u << 28;
-constexpr uint32_t kBitTransform = 1u << 27;
-constexpr uint32_t kBitDctVariant = 1u << 26;
 
 uint32_t RoundUp4(uint64_t n) { return static_cast<uint32_t>((n + 3) & ~uint64_t{3}); }
 
@@ -90,7 +85,7 @@ Chunk ReadChunk(const Vexo* v, int t) {
   uint32_t length;
   std::memcpy(&length, p, 4);
   if (length < 4) return c;
-  if (v->trackInfo[t] & kBitCompressed) {
+  if (v->trackInfo[t] & TRACK_COMPRESSED) {
     if (length < 8) return c;
     std::memcpy(&c.decodedLength, p + 4, 4);
     c.data = p + 8;
@@ -132,14 +127,14 @@ void SetUpTrack(Vexo* v, int t, SoundTrack* s) {
   new (s) SoundTrack{};
   if (!SoundDriverInstalled()) UseWaveOut();
   const uint32_t w = v->trackInfo[t];
-  const uint32_t rate = w & 0xFFFFFF;
-  if (!rate || !(w & (kBitPresent | kBitDctVariant))) return DropTrack(v, t, s);
-  s->isStereo = (w & kBitStereo) ? 1 : 0;
-  s->is16Bit = (w & kBitSixteen) ? 1 : 0;
+  const uint32_t rate = w & TRACK_RATE_MASK;
+  if (!rate || !(w & (TRACK_PRESENT | TRACK_DCT))) return DropTrack(v, t, s);
+  s->isStereo = (w & TRACK_STEREO) ? 1 : 0;
+  s->is16Bit = (w & TRACK_16BIT) ? 1 : 0;
   const uint32_t R = rate * SampleFrameBytes(s);
 
-  if (w & (kBitDctVariant | kBitTransform)) {
-    s->transformDecoder = TransformOpen(rate, s->isStereo ? 2 : 1, (w & kBitDctVariant) ? 1 : 0);
+  if (w & (TRACK_DCT | TRACK_TRANSFORM)) {
+    s->transformDecoder = TransformOpen(rate, s->isStereo ? 2 : 1, (w & TRACK_DCT) ? 1 : 0);
     if (!s->transformDecoder) return DropTrack(v, t, s);
   } else if (!DpcmScratch) {
     DpcmScratch = static_cast<uint8_t*>(VexoAlloc(v, kDpcmScratchBytes));
@@ -230,7 +225,7 @@ void FeedAudio(Vexo* v) {
     }
 
     if (L) {
-      if (!(v->trackInfo[t] & kBitCompressed)) {
+      if (!(v->trackInfo[t] & TRACK_COMPRESSED)) {
         CopyIntoRing(s, s->writePos, chunk.data, L);
       } else if (s->transformDecoder) {
         L = DecodeTransform(s, chunk, L, s->ringSize - queued - P);

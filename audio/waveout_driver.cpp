@@ -2,6 +2,7 @@
 
 #include "audio/sound_driver.h"
 #include "audio/sound_track.h"
+#include "audio/track_wave_format.h"
 #include "vexo/debug_log.h"
 #include "platform/aligned_alloc.h"
 #include "platform/timer.h"
@@ -24,17 +25,6 @@ bool IsDone(const WAVEHDR* h) { return __atomic_load_n(&h->dwFlags, __ATOMIC_ACQ
 void SetDone(WAVEHDR* h) { __atomic_or_fetch(&h->dwFlags, WHDR_DONE, __ATOMIC_ACQ_REL); }
 void ClearDone(WAVEHDR* h) { __atomic_and_fetch(&h->dwFlags, ~static_cast<DWORD>(WHDR_DONE), __ATOMIC_ACQ_REL); }
 
-WAVEFORMATEX TrackFormat(const SoundTrack* s) {
-  WAVEFORMATEX f{};
-  f.wFormatTag = WAVE_FORMAT_PCM;
-  f.nChannels = static_cast<WORD>(s->isStereo + 1);
-  f.nSamplesPerSec = s->playbackRate;
-  f.wBitsPerSample = s->is16Bit ? 16 : 8;
-  f.nBlockAlign = static_cast<WORD>((s->is16Bit ? 2 : 1) * f.nChannels);
-  f.nAvgBytesPerSec = f.nBlockAlign * s->playbackRate;
-  return f;
-}
-
 void WaitBothDone(SoundTrack* s) {
   uint32_t start = ReadMillisecondTimer();
   while (!(IsDone(s->waveHeaderA) && IsDone(s->waveHeaderB))) {
@@ -55,7 +45,7 @@ void CloseDevice(SoundTrack* s) {
 
 bool OpenDevice(SoundTrack* s) {
   VexoLog("Using standard waveOut");
-  WAVEFORMATEX format = TrackFormat(s);
+  WAVEFORMATEX format = TrackWaveFormat(s);
   MMRESULT r = waveOutOpen(&s->waveHandle, WAVE_MAPPER, &format, 0, s->waveOpenFlags, CALLBACK_NULL);
   if (r != MMSYSERR_NOERROR) {
     s->waveHandle = nullptr;
