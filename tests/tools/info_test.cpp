@@ -65,6 +65,8 @@ TEST(Info, ErrorsAreOneLineNamingTheFile) {
   std::vector<uint8_t> bytes = good.Bytes();
   std::vector<uint8_t> badChunk = bytes;
   badChunk[good.FrameOffset(0)] = 0x7F;  // frame 0's palette chunk runs past the frame
+  TestVideo noPicture = good;
+  noPicture.frames[2].video.clear();  // its video data ends before the picture does
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -74,6 +76,7 @@ TEST(Info, ErrorsAreOneLineNamingTheFile) {
       {"not vexo", std::vector<uint8_t>(300, 'x'), {}, "not a Vexo file"},
       {"truncated", std::vector<uint8_t>(bytes.begin(), bytes.end() - 2), {}, "truncated at frame 2"},
       {"malformed chunk", badChunk, {}, "malformed frame 0 (its palette chunk runs past the end of the frame)"},
+      {"malformed picture", noPicture.Bytes(), {}, "malformed frame 2 ("},
       {"offset past end", bytes, {"--offset", "999999"}, "offset 999999 is past the end of the file"},
   };
   for (const auto& c : cases) {

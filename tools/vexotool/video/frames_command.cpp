@@ -1,21 +1,17 @@
 // vexotool frames: every regular frame of a video as a picture.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/aligned_alloc.h"
 #include "tools/vexotool/commands.h"
 #include "tools/vexotool/video/image_writer.h"
+#include "tools/vexotool/video/picture_buffer.h"
 #include "tools/vexotool/video/video_source.h"
-#include "vexo/output.h"
 
 namespace {
 
 const char kUsage[] = "frames FILE --out DIR [--offset N] [--format png|ppm]";
-// Larger pictures are refused rather than allocated.
-constexpr uint64_t kLargestPicture = 1u << 26;
 
 std::string FrameName(const VideoArguments& args, uint32_t k) {
   char name[32];
@@ -24,23 +20,10 @@ std::string FrameName(const VideoArguments& args, uint32_t k) {
 }
 
 int Decode(const VideoArguments& args, Vexo* v) {
-  const uint32_t width = v->width, height = v->height;
-  if (width == 0 || height == 0)
-    return ReportVideoError("frames", args, "the picture is empty (" + std::to_string(width) + " x " +
-                                                std::to_string(height) + ")");
-  if (uint64_t(width) * height > kLargestPicture)
-    return ReportVideoError("frames", args, "picture too large (" + std::to_string(width) + " x " +
-                                                std::to_string(height) + ")");
-  // The 8-bit output buffer: video width by reported height, top-down, index 0 to begin with.
-  const uint32_t bytes = width * height;
-  auto* pixels = static_cast<uint8_t*>(AllocAligned(bytes));
-  if (!pixels) return ReportVideoError("frames", args, "out of memory");
-  std::memset(pixels, 0, bytes);
+  PictureBuffer picture;
+  std::string problem;
+  if (!AttachPictureBuffer(v, &picture, &problem)) return ReportVideoError("frames", args, problem);
   int status = 0;
-  if (!VexoSetOutputBuffer(v, 0, 0, int32_t(width), int32_t(height), pixels, 0)) {
-    status = ReportVideoError("frames", args, "the picture (" + std::to_string(width) + " x " +
-                                                  std::to_string(height) + ") does not fit its output buffer");
-  }
   for (uint32_t k = 0; status == 0 && k < v->frameCount; ++k) {
     if (!v->readFailed) VexoDecodeFrame(v);
     if (v->readFailed) {
@@ -48,13 +31,14 @@ int Decode(const VideoArguments& args, Vexo* v) {
       break;
     }
     const std::string path = FrameName(args, k);
-    const std::string error = args.format == "png" ? WriteIndexedPng(path, pixels, width, height, width, v->palette)
-                                                   : WriteIndexedPpm(path, pixels, width, height, width, v->palette);
+    const std::string error =
+        args.format == "png"
+            ? WriteIndexedPng(path, picture.pixels, picture.width, picture.height, picture.width, v->palette)
+            : WriteIndexedPpm(path, picture.pixels, picture.width, picture.height, picture.width, v->palette);
     if (!error.empty()) status = ReportVideoError("frames", args, error);
     if (k + 1 < v->frameCount) VexoAdvanceFrame(v);
   }
-  VexoSetOutputBuffer(v, 0, 0, 0, 0, nullptr, 0);
-  FreeAligned(pixels);
+  DetachPictureBuffer(v, &picture);
   return status;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tools/vexotool/commands.h"
+#include "tools/vexotool/video/picture_buffer.h"
 #include "tools/vexotool/video/video_source.h"
 #include "vexo/header.h"
 
@@ -73,9 +74,18 @@ int RunInfoCommand(int argc, char** argv) {
   if (!OpenVideoSource("info", args, 0, &source)) return 1;
   Vexo* v = source.vexo;
   const uint32_t storedHeight = v->flags & (VEXO_INTERLACED | VEXO_DOUBLED) ? v->height / 2 : v->height;
-  // Every stored frame must be readable and well formed.
+  // Every stored frame must be readable and well formed, its picture data included when
+  // there is a picture to decode into.
+  PictureBuffer picture;
+  std::string problem;
+  const bool decode = AttachPictureBuffer(v, &picture, &problem);
   const uint32_t lastFrame = v->frameCount - 1 + (v->videoFlags & VIDEO_RING_FRAME);
-  while (!v->readFailed && v->currentFrame < lastFrame) VexoAdvanceFrame(v);
+  for (;;) {
+    if (decode && !v->readFailed) VexoDecodeFrame(v);
+    if (v->readFailed || v->currentFrame >= lastFrame) break;
+    VexoAdvanceFrame(v);
+  }
+  if (decode) DetachPictureBuffer(v, &picture);
   if (v->readFailed) {
     const int status = ReportVideoError("info", args, DecodeStopReason(v));
     CloseVideoSource(&source);
