@@ -114,6 +114,10 @@ inline float FastLog2(float x) {
 }
 
 inline float LiteralBits(const BlockCosts& m, int tree, uint16_t v) {
+  if (m.codes) {
+    const uint8_t length = m.codes[tree].literalLength[v];
+    return length == kNoLeaf ? m.missingBits[tree] : float(length);
+  }
   const uint64_t n = m.stats[tree].literal[v];
   return n ? m.log2Total[tree] - FastLog2(float(n)) : m.log2Total[tree] + kNewValueBits;
 }
@@ -245,6 +249,11 @@ void ChooseCodings(BlockCoder* c, const uint8_t* picture, const BlockCosts& m, c
   }
 }
 
+void FillRunBits(int version, BlockCosts* m) {
+  for (uint8_t o = 0; o < kOptions; ++o)
+    for (int n = 1; n <= 64; ++n) m->runBits[o][n] = CountRunBits(*m, version, o, 0, n);
+}
+
 }  // namespace
 
 void MakeBlockCosts(const TreeStats* stats, int version, BlockCosts* m) {
@@ -255,8 +264,23 @@ void MakeBlockCosts(const TreeStats* stats, int version, BlockCosts* m) {
     for (int k = 0; k < 3; ++k)
       m->escapeBits[t][k] = stats[t].escape[k] ? m->log2Total[t] - std::log2(float(stats[t].escape[k])) : 1e9f;
   }
-  for (uint8_t o = 0; o < kOptions; ++o)
-    for (int n = 1; n <= 64; ++n) m->runBits[o][n] = CountRunBits(*m, version, o, 0, n);
+  FillRunBits(version, m);
+}
+
+void MakeCodeCosts(const TreeSet& trees, int version, BlockCosts* m) {
+  m->stats = nullptr;
+  m->codes = trees.tree;
+  m->valid = trees.tree[kTypeTree].present;
+  for (int t = 0; t < kTreeCount; ++t) {
+    const WordTreeCode& code = trees.tree[t];
+    uint8_t longest = 0;
+    for (int v = 0; v < 65536; ++v)
+      if (code.literalLength[v] != kNoLeaf && code.literalLength[v] > longest) longest = code.literalLength[v];
+    m->missingBits[t] = float(longest) + kNewValueBits;
+    for (int k = 0; k < 3; ++k)
+      m->escapeBits[t][k] = code.escapeLength[k] != kNoLeaf ? float(code.escapeLength[k]) : 1e9f;
+  }
+  FillRunBits(version, m);
 }
 
 void SetUpBlockCoder(BlockCoder* c, int width, int height, int version, int lossy) {

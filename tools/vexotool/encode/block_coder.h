@@ -9,13 +9,17 @@
 struct BlockCosts {
   bool valid = false;
   bool redrawUnchanged = false;  // unchanged blocks may also be drawn
-  const TreeStats* stats = nullptr;  // the four trees
+  const TreeStats* stats = nullptr;  // the four trees' statistics
+  const WordTreeCode* codes = nullptr;  // or their codes: then the real code lengths count
+  float missingBits[kTreeCount] = {};   // with codes: a value that has no leaf yet
   float log2Total[kTreeCount] = {};
   float escapeBits[kTreeCount][3] = {};  // per recent-value slot; huge when never used
   float runBits[6][65] = {};  // per block option other than fill: bits of a run of n blocks
 };
 
 void MakeBlockCosts(const TreeStats* stats, int version, BlockCosts* costs);
+// The same with the code lengths of built trees.
+void MakeCodeCosts(const TreeSet& trees, int version, BlockCosts* costs);
 
 // Turns one stored picture (8-bit indices, width and height multiples of 4) into the
 // tokens of its video data: runs of skip, fill, mono and full blocks in raster order.

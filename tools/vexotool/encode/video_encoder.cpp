@@ -100,6 +100,7 @@ uint64_t BuildCodingTrees(VideoCoding* c, std::string* error) {
   return best;
 }
 
+constexpr int kRefinePasses = 3;
 constexpr size_t kKeepLimit = size_t(512) << 20;  // bytes of pictures kept for the last search
 
 void Keep(VideoEncoder* v, const uint8_t* picture, const uint8_t* palette8) {
@@ -115,12 +116,12 @@ void Keep(VideoEncoder* v, const uint8_t* picture, const uint8_t* palette8) {
   v->keptExact.push_back(v->coder.lossy == 0);
 }
 
-// Codes the kept pictures again with the costs of a whole coding.
+// Codes the kept pictures again with the code lengths of a whole coding's trees.
 void Refine(VideoEncoder* v, const VideoCoding& from, VideoCoding* out) {
   const size_t size = v->decoded.size();
   std::vector<uint8_t> decoded(size, 0);
   BlockCosts costs;
-  MakeBlockCosts(from.treeStats.data(), v->coder.version, &costs);
+  MakeCodeCosts(from.trees, v->coder.version, &costs);
   costs.redrawUnchanged = from.redrawUnchanged;
   out->search = true;
   out->redrawUnchanged = from.redrawUnchanged;
@@ -202,11 +203,21 @@ bool BuildVideoTrees(VideoEncoder* v, std::string* error) {
     }
     if (!bits) *error = why;
   }
+  // Searches again over the kept pictures with the codes of the best coding, and again
+  // with the codes of that refined coding while each pass gives a smaller file.
   if (v->chosen && v->keeping) {
     std::string why;
     Refine(v, v->chosen->search ? *v->chosen : v->codings[1], &v->refined);
-    const uint64_t bits = BuildCodingTrees(&v->refined, &why);
-    if (bits && bits < best) v->chosen = &v->refined;
+    uint64_t bits = BuildCodingTrees(&v->refined, &why);
+    for (int pass = 1; bits && bits < best; ++pass) {
+      best = bits;
+      v->chosen = &v->refined;
+      if (pass == kRefinePasses) break;
+      VideoCoding next;
+      Refine(v, v->refined, &next);
+      bits = BuildCodingTrees(&next, &why);
+      if (bits && bits < best) v->refined = std::move(next);
+    }
   }
   return v->chosen != nullptr;
 }
