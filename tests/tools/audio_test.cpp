@@ -1,43 +1,11 @@
-#include <gtest/gtest.h>
-#include <sndfile.h>
-
 #include <cmath>
 
 #include "tests/audio/dpcm_writer.h"
 #include "tests/audio/transform_block_writer.h"
 #include "tests/support/vexo_file.h"
-#include "tools/vexotool/commands.h"
+#include "tests/tools/audio_run.h"
 
 namespace {
-
-struct ToolRun {
-  int status;
-  std::string err;
-};
-
-ToolRun RunAudio(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  testing::internal::CaptureStderr();
-  const int status = RunAudioCommand(int(argv.size()), argv.data());
-  std::fflush(stderr);
-  return {status, testing::internal::GetCapturedStderr()};
-}
-
-struct Wav {
-  SF_INFO info{};
-  std::vector<uint8_t> bytes;  // the sample data as stored
-};
-
-Wav ReadWav(const std::string& path) {
-  Wav w;
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &w.info);
-  if (!f) return w;
-  w.bytes.resize(size_t(w.info.frames) * w.info.channels * ((w.info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 ? 2 : 1));
-  w.bytes.resize(size_t(sf_read_raw(f, w.bytes.data(), sf_count_t(w.bytes.size()))));
-  sf_close(f);
-  return w;
-}
 
 // A compressed chunk's payload: the decoded length, then the coded data.
 std::vector<uint8_t> Coded(uint32_t length, const std::vector<uint8_t>& data) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tools/vexotool/audio/track_audio.h"
 #include "tools/vexotool/commands.h"
@@ -89,6 +90,7 @@ int Extract(const AudioArguments& args, Vexo* v) {
   std::string error;
   SNDFILE* wav = OpenWav(args, info, &error);
   int status = wav ? 0 : ReportVideoError("audio", video, error);
+  std::vector<uint8_t> pending;  // decoded bytes not yet written: part of a sample frame
   for (uint32_t k = 0; status == 0 && k < v->frameCount; ++k) {
     if (v->readFailed) {
       status = ReportVideoError("audio", video, DecodeStopReason(v) + "; " + args.out + " holds the sound before it");
@@ -96,10 +98,12 @@ int Extract(const AudioArguments& args, Vexo* v) {
     }
     if (const uint8_t* chunk = v->soundChunks[args.track]) {
       DecodeTrackChunk(&track, chunk);
-      // Whole sample frames only: a PCM chunk's odd tail is not sound of the track's format.
-      const sf_count_t bytes = sf_count_t(track.output.size() - track.output.size() % track.frameBytes);
-      if (bytes && sf_write_raw(wav, track.output.data(), bytes) != bytes)
+      // The chunks' PCM is one byte stream: a sample frame may continue in the next chunk.
+      pending.insert(pending.end(), track.output.begin(), track.output.end());
+      const sf_count_t bytes = sf_count_t(pending.size() - pending.size() % track.frameBytes);
+      if (bytes && sf_write_raw(wav, pending.data(), bytes) != bytes)
         status = ReportVideoError("audio", video, "cannot write " + args.out + " (" + sf_strerror(wav) + ")");
+      pending.erase(pending.begin(), pending.begin() + bytes);
     }
     if (k + 1 < v->frameCount) VexoAdvanceFrame(v);
   }

@@ -55,13 +55,12 @@ void DecodeTrackChunk(TrackAudio* a, const uint8_t* chunk) {
     a->output.assign(chunk + 4, end);
     return;
   }
-  // The decoded length, in whole sample frames, and never more than the ring holds.
+  // The decoded length, never more than the ring holds.
   uint32_t length = chunkLength >= 8 ? Le32(chunk + 4) : 0;
   if (length > a->ringSize) {
     length = a->ringSize;
     ++a->cutChunks;
   }
-  length -= length % a->frameBytes;
   const uint8_t* data = chunkLength >= 8 ? chunk + 8 : end;
   if (a->transform) {
     // Whole blocks until the length is reached or the coded data runs out, as the feed does.
@@ -74,7 +73,8 @@ void DecodeTrackChunk(TrackAudio* a, const uint8_t* chunk) {
     }
     return;
   }
-  // What the payload leaves unwritten stays silent.
+  // DPCM in whole sample frames; what the payload leaves unwritten stays silent.
+  length -= length % a->frameBytes;
   a->output.assign(length, a->info & TRACK_16BIT ? 0 : 128);
   if (length) DpcmDecode(data, end, length, a->dpcmScratch, a->output.data(), a->output.data() + length, a->output.data());
 }
