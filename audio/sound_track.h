@@ -60,5 +60,8 @@ struct SoundTrack {
   uint32_t waveOpenFlags;
 };
 
+// Bytes of one sample frame (all channels) of a track.
+inline uint32_t SampleFrameBytes(const SoundTrack* s) { return (s->isStereo ? 2u : 1u) * (s->is16Bit ? 2u : 1u); }
+
 // Silence byte of a track's sample format.
 inline uint8_t SilenceByte(const SoundTrack* s) { return s->is16Bit ? 0 : 128; }

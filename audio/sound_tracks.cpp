@@ -22,7 +22,6 @@ constexpr uint32_t kFractionFold = 262144000;  // 256000 x 1024
 
 uint32_t RoundUp4(uint64_t n) { return static_cast<uint32_t>((n + 3) & ~uint64_t{3}); }
 
-uint32_t SampleFrameBytes(const SoundTrack* s) { return (s->isStereo ? 2u : 1u) * (s->is16Bit ? 2u : 1u); }
 
 uint32_t ExpectedBytes(const SoundTrack* c) { return c->expectedBytes + c->expectedFraction / 1024; }
 uint32_t LateThreshold(const SoundTrack* c) { return c->expectedBytes + c->lateThresholdFx / 1024; }
@@ -189,9 +188,11 @@ void FeedAudio(Vexo* v) {
     SoundTrack* s = v->tracks[t];
     if (!s || !(v->flags & (VEXO_TRACK_0 << t))) continue;
     const Chunk chunk = ReadChunk(v, t);
+    // PCM chunks form one byte stream; a DPCM chunk decodes whole sample frames only.
+    const bool dpcm = (v->trackInfo[t] & TRACK_COMPRESSED) && !s->transformDecoder;
+    const uint32_t frameBytes = dpcm ? SampleFrameBytes(s) : 1;
     uint32_t L = chunk.decodedLength;
-    // Whole sample frames only: a ring position never falls inside a sample frame.
-    L -= L % SampleFrameBytes(s);
+    L -= L % frameBytes;
     if (first) {
       first = false;
       s->noChunkThisFrame = L == 0;
@@ -202,7 +203,7 @@ void FeedAudio(Vexo* v) {
     const uint32_t queued = s->queuedBytes.load();
     if (queued + L > s->ringSize) {
       L = s->ringSize - queued;
-      L -= L % SampleFrameBytes(s);
+      L -= L % frameBytes;
       s->overflowCount += 1;
     }
     if (s->topUpSeen) {
@@ -215,6 +216,7 @@ void FeedAudio(Vexo* v) {
       if (L < s->prefillBytes && s->deliveredBytes != 0) {
         P = s->prefillBytes - L;
         if (queued + P + L > s->ringSize) P = s->ringSize - queued - L;
+        P -= P % SampleFrameBytes(s);  // silence in whole sample frames
       }
       if (P) {
         s->topUpCount += 1;

@@ -82,7 +82,10 @@ void WaveService() {
     if (queued <= 3) continue;
     WAVEHDR* h = IsDone(s->waveHeaderA) ? s->waveHeaderA : IsDone(s->waveHeaderB) ? s->waveHeaderB : nullptr;
     if (!h) continue;
+    // Whole sample frames: the device plays nothing of a partial one, and the rest of it
+    // stays queued for the next block.
     uint32_t len = queued < s->deviceBlockBytes ? queued : s->deviceBlockBytes;
+    len -= len % SampleFrameBytes(s);
     uint8_t* data = BlockData(h);
     s->readPos = CopyFromRing(data, s->readPos, s->ringStart, s->ringEnd, len);
     s->queuedBytes.fetch_sub(len);

@@ -149,10 +149,11 @@ TEST_F(SoundDrivers, WaveOutRunsAndTopUpRequests) {
   EXPECT_EQ(InstalledSoundDriver.played_bytes(t.s), 8820u);
   EXPECT_EQ(t.s->topUpRequest.load(), 1u);  // both blocks played, sound still expected
 
-  t.Queue(4410);
+  t.Queue(4410);  // 1102 sample frames and half of one
   InstalledSoundDriver.service();
   EXPECT_EQ(t.s->wavePlayedBase, 8820u);  // a new run began
-  EXPECT_EQ(t.s->waveRunBytes, 4410u);
+  EXPECT_EQ(t.s->waveRunBytes, 4408u);    // whole sample frames only
+  EXPECT_EQ(t.s->queuedBytes.load(), 2u);
 
   InstalledSoundDriver.flush_track(t.s);
   EXPECT_EQ(InstalledSoundDriver.played_bytes(t.s), 0u);

@@ -345,4 +345,32 @@ TEST_F(SoundTracks, LastCloseFreesTheSharedDpcmArea) {
   EXPECT_NE(DpcmScratch, nullptr);
 }
 
+TEST_F(SoundTracks, PcmChunksFormOneByteStream) {
+  // 16-bit stereo chunks of 6 and 10 bytes: a sample frame continues in the next chunk.
+  SoundTrack* s = Open(0, kStereo16 | 8000, 0, 0);
+  ASSERT_NE(s, nullptr);
+  Chunk(0, 6, 1);
+  FeedAudio(v_);
+  Chunk(0, 10, 2);
+  FeedAudio(v_);
+  EXPECT_EQ(s->deliveredBytes, 16u);
+  EXPECT_EQ(s->writePos - s->ringStart, 16);
+  EXPECT_EQ(s->ringStart[5], 1);
+  EXPECT_EQ(s->ringStart[6], 2);
+}
+
+TEST_F(SoundTracks, DpcmLengthsAreWholeSampleFrames) {
+  SoundTrack* s = Open(0, kStereo16 | TRACK_COMPRESSED | 8000, 0, 0);
+  ASSERT_NE(s, nullptr);
+  // A DPCM chunk stating 10 bytes of 16-bit stereo sound delivers 8.
+  std::vector<uint8_t>& c = chunks_[0];
+  c.assign(12, 0);
+  const uint32_t length = 12, decoded = 10;
+  std::memcpy(c.data(), &length, 4);
+  std::memcpy(c.data() + 4, &decoded, 4);
+  v_->soundChunks[0] = c.data();
+  FeedAudio(v_);
+  EXPECT_EQ(s->deliveredBytes, 8u);
+}
+
 }  // namespace
