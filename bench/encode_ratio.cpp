@@ -72,7 +72,7 @@ size_t GzipBytes(const std::vector<InputImage>& frames) {
   if (!f) return 0;
   for (const InputImage& image : frames) std::fwrite(image.pixels.data(), 1, image.pixels.size(), f);
   std::fclose(f);
-  FILE* p = popen(("gzip -9 -c " + path + " | wc -c").c_str(), "r");
+  FILE* p = popen(("gzip -9 -c < " + path + " | wc -c").c_str(), "r");
   size_t bytes = 0;
   if (p) {
     if (std::fscanf(p, "%zu", &bytes) != 1) bytes = 0;

@@ -26,8 +26,8 @@ struct VideoCoding {
 // each frame's video data is written with them. Frames are coded in three ways at once
 // (block by block, and by searches that keep or may redraw unchanged blocks), and the
 // one that gives the smallest file is kept. While the stored pictures fit in memory they
-// are kept, and one more search over them, with the costs of the whole video, may do
-// better still.
+// are kept, and more searches over them, with the code lengths of the whole video's
+// trees, may do better still.
 struct VideoEncoder {
   BlockCoder coder;
   size_t frames = 0;          // stored frames added
