@@ -77,7 +77,7 @@ namespace {
 struct EdgeCase {
   const char* name;
   int width, height, frames;
-  int content;  // 0 noise, 1 one colour per frame, 2 two colours, 3 shapes
+  int content;  // 0 noise, 1 one colour per frame, 2 two colours, 3 shapes, 4 one pixel changes
 };
 
 class EncodeVideoEdges : public ::testing::TestWithParam<EdgeCase> {};
@@ -87,7 +87,8 @@ TEST_P(EncodeVideoEdges, RoundTripsExactly) {
   std::vector<TestPicture> pictures;
   uint32_t seed = 12345;
   for (int k = 0; k < c.frames; ++k) {
-    TestPicture p = ShapesPicture(c.width, c.height, k);
+    TestPicture p = ShapesPicture(c.width, c.height, c.content == 4 ? 0 : k);
+    if (c.content == 4) p.indices[size_t(k * 53 % c.height) * c.width + k * 37 % c.width] = uint8_t(k);
     for (size_t i = 0; i < p.indices.size(); ++i) {
       seed = seed * 1103515245u + 12345u;
       if (c.content == 0) p.indices[i] = uint8_t(seed >> 16);
@@ -117,6 +118,7 @@ const EdgeCase kEdgeCases[] = {
     {"two_colours", 32, 16, 3, 2},
     {"odd_size", 66, 50, 4, 3},
     {"one_block", 4, 4, 2, 3},
+    {"long_runs", 320, 240, 5, 4},  // skip runs past 256 and 2048 blocks, split in several entries
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, EncodeVideoEdges, ::testing::ValuesIn(kEdgeCases),

@@ -154,11 +154,15 @@ float ValueBits(const BlockCosts& m, const BlockWords& words, uint16_t slots[3][
   return bits;
 }
 
+inline float ModeBits(int version, uint8_t option) {
+  return option == kOptFull1 ? 1 : option == kOptFull0 ? (version == 4 ? 2 : 0) : option >= kOptFull2 ? 2 : 0;
+}
+
 // Estimated bits of the type values (and mode bits) of a run of n blocks.
 float CountRunBits(const BlockCosts& m, int version, uint8_t option, uint8_t colour, int n) {
   static const uint8_t kKindOf[kOptions] = {kSkip, kFill, kMono, kFull, kFull, kFull};
   const uint32_t type = kKindOf[option] | (option == kOptFill ? uint32_t(colour) << 8 : 0);
-  const float modeBits = option == kOptFull1 ? 1 : option == kOptFull0 ? (version == 4 ? 2 : 0) : option >= kOptFull2 ? 2 : 0;
+  const float modeBits = ModeBits(version, option);
   float bits = 0;
   while (n > 0) {
     const int index = RunIndex(n, false);
@@ -166,6 +170,33 @@ float CountRunBits(const BlockCosts& m, int version, uint8_t option, uint8_t col
     n -= kRunLength[index];
   }
   return bits;
+}
+
+// Splits the last `left` blocks (at most kPlanLimit) of a run of type value `type` into
+// run-length entries for the fewest estimated bits: a search over every entry, where a
+// run that ends the picture may overshoot it. Returns the number of entries in `plan`.
+constexpr int kPlanLimit = 256;
+int PlanRun(const BlockCosts& m, uint32_t type, float modeBits, int left, bool endsPicture, uint8_t* plan) {
+  float entryBits[64];
+  for (int i = 0; i < 64; ++i) entryBits[i] = LiteralBits(m, kTypeTree, uint16_t(type | uint32_t(i) << 2)) + modeBits;
+  float best[kPlanLimit + 1];
+  uint8_t first[kPlanLimit + 1];
+  best[0] = 0;
+  for (int r = 1; r <= left; ++r) {
+    best[r] = 1e30f;
+    for (int i = 0; i < 64; ++i) {
+      const int length = kRunLength[i];
+      if (length > r && !endsPicture) break;
+      const float bits = entryBits[i] + (length >= r ? 0 : best[r - length]);
+      if (bits < best[r]) {
+        best[r] = bits;
+        first[r] = uint8_t(i);
+      }
+    }
+  }
+  int count = 0;
+  for (int r = left; r > 0; r -= kRunLength[first[r]]) plan[count++] = first[r];
+  return count;
 }
 
 inline float RunBits(const BlockCosts& m, int version, uint8_t option, uint8_t colour, int n) {
@@ -392,8 +423,21 @@ bool CodePicture(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool h
       ++end;
     if (option == kOptSkip) noSkip = false;
     const uint32_t typeValue = kind | (kind == kFill ? uint32_t(fillColour[start]) << 8 : 0);
+    uint8_t plan[kPlanLimit];
+    int planned = 0, next = 0;
+    const float modeBits = ModeBits(c->version, option);
     for (int block = start; block < end;) {
-      const int index = RunIndex(end - block, end == blocks);
+      const int left = end - block;
+      int index;
+      if (!costs.valid || !costs.codes || (left > kPlanLimit && next == planned)) {
+        index = RunIndex(left, end == blocks);
+      } else {
+        if (next == planned) {
+          planned = PlanRun(costs, typeValue, modeBits, left, end == blocks, plan);
+          next = 0;
+        }
+        index = plan[next++];
+      }
       const int len = kRunLength[index] < end - block ? kRunLength[index] : end - block;
       tokens->push_back(TreeToken(kTypeTree, typeValue | (uint32_t(index) << 2)));
       if (kind == kFull && c->version == 4)
