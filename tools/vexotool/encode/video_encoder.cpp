@@ -100,7 +100,7 @@ uint64_t BuildCodingTrees(VideoCoding* c, std::string* error) {
   return best;
 }
 
-constexpr int kRefinePasses = 3;
+constexpr int kRefinePasses = 2;
 constexpr size_t kKeepLimit = size_t(512) << 20;  // bytes of pictures kept for the last search
 
 void Keep(VideoEncoder* v, const uint8_t* picture, const uint8_t* palette8) {
