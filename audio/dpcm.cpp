@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "vexo/bit_reader_mmx.h"
 #include "vexo/byte_tree.h"
 
 namespace {
@@ -19,56 +18,9 @@ struct DpcmTrees {
   uint32_t lookup[4][1u << kLookupBits];
 };
 
-// Depth of the deepest leaf of a tree, or limit when some leaf lies deeper.
-uint32_t TreeDepth(const uint32_t* nodes, uint32_t limit) {
-  uint32_t pending[ByteTreeWords];  // depths of the right subtrees still to come
-  uint32_t open = 0, depth = 0, deepest = 0;
-  for (uint32_t i = 0;; ++i) {
-    if (!(nodes[i] & 0x80000000u)) {
-      pending[open++] = ++depth;
-      continue;
-    }
-    if (depth > deepest) deepest = depth;
-    if (open == 0 || deepest >= limit) break;
-    depth = pending[--open];
-  }
-  return deepest < limit ? deepest : limit;
-}
-
-// Fills the lookup of a tree, as wide as its deepest leaf up to kLookupBits, in one
-// preorder pass over its nodes.
-void BuildLookup(const uint32_t* nodes, uint32_t* lookup, uint32_t& mask) {
-  struct Pending {
-    uint32_t node, depth, code;
-  };
-  Pending pending[ByteTreeWords];
-  uint32_t top = 0, node = 0, depth = 0, code = 0;
-  const uint32_t width = TreeDepth(nodes, kLookupBits), size = 1u << width;
-  mask = size - 1;
-  for (;;) {
-    const uint32_t w = nodes[node];
-    if (w & 0x80000000u) {
-      const uint32_t entry = (w & 0xFF) << 8 | depth;
-      for (uint32_t i = code; i < size; i += 1u << depth) lookup[i] = entry;
-    } else if (depth == width) {
-      lookup[code] = node << 16 | kInner | depth;
-    } else {
-      pending[top++] = {node + (w >> 2), depth + 1, code | 1u << depth};
-      ++node;
-      ++depth;
-      continue;
-    }
-    if (top == 0) break;
-    const Pending& p = pending[--top];
-    node = p.node;
-    depth = p.depth;
-    code = p.code;
-  }
-}
-
-// The bit stream of the sample frames: the bit reader's position carried on in a 64-bit
-// buffer that holds at least 32 bits after each Refill. Bytes past the end read as 0.
-struct FrameBits {
+// The chunk's bit stream in a 64-bit buffer that holds at least 56 bits after each Refill.
+// Bytes past the end read as 0.
+struct ChunkBits {
   const uint8_t* base;
   size_t size;
   size_t at;  // next byte to load
@@ -90,26 +42,28 @@ struct FrameBits {
       count += 8;
     }
   }
+  inline void Skip(uint32_t n) {
+    bits >>= n;
+    count -= n;
+  }
   inline uint32_t Bit() {
     if (count == 0) Refill();
     uint32_t b = bits & 1;
-    bits >>= 1;
-    --count;
+    Skip(1);
     return b;
   }
   inline uint32_t Byte() {
     if (count < 8) Refill();
     uint32_t v = bits & 0xFF;
-    bits >>= 8;
-    count -= 8;
+    Skip(8);
     return v;
   }
   // One tree-coded byte; needs 10 buffered bits.
   inline uint32_t Decode(const DpcmTrees& t, int k) {
     uint32_t e = t.lookup[k][bits & t.mask[k]];
-    bits >>= e & 63;
-    count -= e & 63;
-    if (!(e & kInner)) return e >> 8 & 0xFF;
+    Skip(e & 63);
+    if (!(e & kInner)) [[likely]]
+      return e >> 8 & 0xFF;
     const uint32_t* node = t.nodes[k] + (e >> 16);
     while (!(*node & 0x80000000u)) node = Bit() ? node + (*node >> 2) : node + 1;
     if (count < 32) Refill();
@@ -117,30 +71,61 @@ struct FrameBits {
   }
 };
 
-// Writes frames of F bytes at pos, wrapping at ringEnd (byte by byte for a frame that would
-// lie across it).
-struct RingCursor {
-  uint8_t* start;
-  uint8_t* end;
-  uint8_t* pos;
-
-  template <uint32_t F>
-  inline void Put(const uint8_t* frame) {
-    if (static_cast<uint32_t>(end - pos) >= F) {
-      std::memcpy(pos, frame, F);
-      pos += F;
-      if (pos == end) pos = start;
-    } else {
-      for (uint32_t i = 0; i < F; ++i) {
-        *pos++ = frame[i];
-        if (pos == end) pos = start;
-      }
+// Reads one ByteTree (shape bits, 8-bit leaf values, end bit) into nodes, in the node layout
+// of vexo/byte_tree.h, and fills its lookup as wide as its deepest leaf up to kLookupBits,
+// all in one preorder pass. Returns 0 when the tree needs more than ByteTreeWords words.
+int ReadTree(ChunkBits& r, uint32_t* nodes, uint32_t* lookup, uint32_t& mask) {
+  struct Open {
+    uint32_t node, code, depth;  // an inner node whose right subtree comes next
+  };
+  struct Entry {
+    uint32_t code, depth, value;  // a lookup entry, repeated every 2^depth indices
+  };
+  Open open[ByteTreeWords];
+  Entry entries[ByteTreeWords];
+  uint32_t n = 0, top = 0, count = 0, deepest = 0, code = 0, depth = 0;
+  for (;;) {
+    if (n >= ByteTreeWords) return 0;
+    if (r.count < 9) r.Refill();
+    if (r.bits & 1) {
+      r.Skip(1);
+      if (depth == kLookupBits) entries[count++] = {code, depth, n << 16 | kInner | depth};
+      open[top++] = {n, depth < kLookupBits ? code | 1u << depth : code, depth + 1};
+      nodes[n++] = 0;
+      ++depth;
+      continue;
     }
+    const uint32_t value = static_cast<uint32_t>(r.bits >> 1) & 0xFF;
+    r.Skip(9);
+    nodes[n++] = 0x80000000u | value;
+    if (depth <= kLookupBits) entries[count++] = {code, depth, value << 8 | depth};
+    if (depth > deepest) deepest = depth;
+    if (top == 0) break;
+    const Open& p = open[--top];
+    nodes[p.node] = (n - p.node) * 4;
+    code = p.code;
+    depth = p.depth;
   }
-};
+  r.Bit();  // end bit
+  const uint32_t size = 1u << (deepest < kLookupBits ? deepest : kLookupBits);
+  mask = size - 1;
+  for (uint32_t i = 0; i < count; ++i) {
+    const Entry& e = entries[i];
+    for (uint32_t j = e.code; j < size; j += 1u << e.depth) lookup[j] = e.value;
+  }
+  return 1;
+}
+
+// The sample frame of a layout from its channels' samples, as written to the ring.
+template <bool kStereo, bool k16>
+inline uint32_t FrameWord(uint32_t left, uint32_t right) {
+  if (k16) return kStereo ? left | right << 16 : left;
+  return kStereo ? left | right << 8 : left;
+}
 
 template <bool kStereo, bool k16>
-uint32_t DecodeFrames(FrameBits& r, const DpcmTrees& t, RingCursor ring, uint32_t length) {
+uint32_t DecodeFrames(ChunkBits& r, const DpcmTrees& t, uint8_t* ringStart, uint8_t* ringEnd, uint8_t* pos,
+                      uint32_t length) {
   constexpr uint32_t kFrame = (kStereo ? 2 : 1) * (k16 ? 2 : 1);  // also the number of trees
   const uint32_t frames = length / kFrame;
   if (frames == 0) return 0;
@@ -154,23 +139,9 @@ uint32_t DecodeFrames(FrameBits& r, const DpcmTrees& t, RingCursor ring, uint32_
   left = r.Byte();
   if (k16) left = left << 8 | r.Byte();
 
-  for (uint32_t f = 0;;) {
-    uint8_t frame[kFrame];
-    if (k16) {
-      frame[0] = static_cast<uint8_t>(left);
-      frame[1] = static_cast<uint8_t>(left >> 8);
-      if (kStereo) {
-        frame[2] = static_cast<uint8_t>(right);
-        frame[3] = static_cast<uint8_t>(right >> 8);
-      }
-    } else {
-      frame[0] = static_cast<uint8_t>(left);
-      if (kStereo) frame[1] = static_cast<uint8_t>(right);
-    }
-    ring.Put<kFrame>(frame);
-    if (++f == frames) break;
-
-    // At most 4 x 10 bits from the lookups; longer codes refill on their own.
+  // Adds the next frame's differences. At most 4 x 10 bits from the lookups; longer codes
+  // refill on their own.
+  auto next = [&] {
     r.Refill();
     if (k16) {
       uint32_t low = r.Decode(t, 0);
@@ -183,8 +154,32 @@ uint32_t DecodeFrames(FrameBits& r, const DpcmTrees& t, RingCursor ring, uint32_
       left = (left + r.Decode(t, 0)) & 0xFF;
       if (kStereo) right = (right + r.Decode(t, 1)) & 0xFF;
     }
+  };
+
+  for (uint32_t remaining = frames;;) {
+    // The frames that lie whole before ringEnd.
+    const uint32_t room = static_cast<uint32_t>(ringEnd - pos) / kFrame;
+    const uint32_t run = room < remaining ? room : remaining;
+    for (uint32_t i = 0; i < run; ++i) {
+      const uint32_t word = FrameWord<kStereo, k16>(left, right);
+      std::memcpy(pos, &word, kFrame);  // little-endian host
+      pos += kFrame;
+      if (--remaining == 0) return frames * kFrame;
+      next();
+    }
+    if (pos != ringEnd) {
+      // A frame across ringEnd (a ring that is not a whole number of frames): byte by byte.
+      const uint32_t word = FrameWord<kStereo, k16>(left, right);
+      for (uint32_t i = 0; i < kFrame; ++i) {
+        *pos++ = static_cast<uint8_t>(word >> 8 * i);
+        if (pos == ringEnd) pos = ringStart;
+      }
+      if (--remaining == 0) return frames * kFrame;
+      next();
+    } else {
+      pos = ringStart;
+    }
   }
-  return frames * kFrame;
 }
 
 }  // namespace
@@ -192,25 +187,24 @@ uint32_t DecodeFrames(FrameBits& r, const DpcmTrees& t, RingCursor ring, uint32_
 uint32_t DpcmDecode(const uint8_t* data, const uint8_t* dataEnd, uint32_t length, void* scratch,
                     uint8_t* ringStart, uint8_t* ringEnd, uint8_t* writePos) {
   if (dataEnd < data || writePos < ringStart || writePos >= ringEnd) return 0;
-  const size_t size = static_cast<size_t>(dataEnd - data);
-  BitReaderMmx r;
-  BitReaderStart(&r, data, size);
-  if (!ReadBit(&r)) return 0;
-  const bool stereo = ReadBit(&r), sixteen = ReadBit(&r);
+  ChunkBits r{data, static_cast<size_t>(dataEnd - data), 0, 0, 0};
+  r.Refill();
+  if (!(r.bits & 1)) return 0;
+  const bool stereo = r.bits >> 1 & 1, sixteen = r.bits >> 2 & 1;
+  r.Skip(3);
   const int trees = (stereo ? 2 : 1) * (sixteen ? 2 : 1);
   DpcmTrees t;
   for (int k = 0; k < trees; ++k) {
-    ReadBit(&r);
+    r.Bit();
     uint32_t* nodes = static_cast<uint32_t*>(scratch) + k * ByteTreeWords;
-    if (!ReadByteTree(&r, nodes)) return 0;
+    if (!ReadTree(r, nodes, t.lookup[k], t.mask[k])) return 0;
     t.nodes[k] = nodes;
   }
   if (length < static_cast<uint32_t>(trees)) return 0;
-  for (int k = 0; k < trees; ++k) BuildLookup(t.nodes[k], t.lookup[k], t.mask[k]);
 
-  FrameBits bits{data, size, r.at, r.bits, r.count};
-  RingCursor ring{ringStart, ringEnd, writePos};
   if (stereo)
-    return sixteen ? DecodeFrames<true, true>(bits, t, ring, length) : DecodeFrames<true, false>(bits, t, ring, length);
-  return sixteen ? DecodeFrames<false, true>(bits, t, ring, length) : DecodeFrames<false, false>(bits, t, ring, length);
+    return sixteen ? DecodeFrames<true, true>(r, t, ringStart, ringEnd, writePos, length)
+                   : DecodeFrames<true, false>(r, t, ringStart, ringEnd, writePos, length);
+  return sixteen ? DecodeFrames<false, true>(r, t, ringStart, ringEnd, writePos, length)
+                 : DecodeFrames<false, false>(r, t, ringStart, ringEnd, writePos, length);
 }
