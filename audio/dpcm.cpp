@@ -59,37 +59,50 @@ struct ChunkBits {
     return v;
   }
   // One tree-coded byte; needs 10 buffered bits.
-  inline uint32_t Decode(const DpcmTrees& t, int k) {
-    uint32_t e = t.lookup[k][bits & t.mask[k]];
+  inline uint32_t Decode(const DpcmTrees& t, int k) { return Take(t, k, t.lookup[k][bits & t.mask[k]]); }
+  // The byte of lookup entry e of tree k, taken at the current position. A code longer than
+  // the lookup leaves at least 56 bits buffered.
+  inline uint32_t Take(const DpcmTrees& t, int k, uint32_t e) {
     Skip(e & 63);
     if (!(e & kInner)) [[likely]]
       return e >> 8 & 0xFF;
     const uint32_t* node = t.nodes[k] + (e >> 16);
     while (!(*node & 0x80000000u)) node = Bit() ? node + (*node >> 2) : node + 1;
-    if (count < 32) Refill();
+    Refill();
     return *node & 0xFF;
   }
 };
 
+// Lookup entries gathered while a tree is read, by depth: at most 2^d at depth d, and at
+// most ByteTreeWords at the deepest, so depth d starts at 2^d - 1.
+constexpr uint32_t EntriesFirst(uint32_t depth) { return (1u << depth) - 1; }
+struct DepthEntries {
+  uint32_t count[kLookupBits + 1];
+  uint16_t code[EntriesFirst(kLookupBits) + ByteTreeWords];
+  uint32_t value[EntriesFirst(kLookupBits) + ByteTreeWords];
+};
+
 // Reads one ByteTree (shape bits, 8-bit leaf values, end bit) into nodes, in the node layout
-// of vexo/byte_tree.h, and fills its lookup as wide as its deepest leaf up to kLookupBits,
-// all in one preorder pass. Returns 0 when the tree needs more than ByteTreeWords words.
+// of vexo/byte_tree.h, and fills its lookup as wide as its deepest leaf up to kLookupBits.
+// Returns 0 when the tree needs more than ByteTreeWords words.
 int ReadTree(ChunkBits& r, uint32_t* nodes, uint32_t* lookup, uint32_t& mask) {
   struct Open {
     uint32_t node, code, depth;  // an inner node whose right subtree comes next
   };
-  struct Entry {
-    uint32_t code, depth, value;  // a lookup entry, repeated every 2^depth indices
-  };
   Open open[ByteTreeWords];
-  Entry entries[ByteTreeWords];
-  uint32_t n = 0, top = 0, count = 0, deepest = 0, code = 0, depth = 0;
+  DepthEntries e;
+  std::memset(e.count, 0, sizeof e.count);
+  uint32_t n = 0, top = 0, deepest = 0, code = 0, depth = 0;
   for (;;) {
     if (n >= ByteTreeWords) return 0;
     if (r.count < 9) r.Refill();
     if (r.bits & 1) {
       r.Skip(1);
-      if (depth == kLookupBits) entries[count++] = {code, depth, n << 16 | kInner | depth};
+      if (depth == kLookupBits) {
+        const uint32_t slot = EntriesFirst(depth) + e.count[depth]++;
+        e.code[slot] = static_cast<uint16_t>(code);
+        e.value[slot] = n << 16 | kInner | depth;
+      }
       open[top++] = {n, depth < kLookupBits ? code | 1u << depth : code, depth + 1};
       nodes[n++] = 0;
       ++depth;
@@ -98,7 +111,11 @@ int ReadTree(ChunkBits& r, uint32_t* nodes, uint32_t* lookup, uint32_t& mask) {
     const uint32_t value = static_cast<uint32_t>(r.bits >> 1) & 0xFF;
     r.Skip(9);
     nodes[n++] = 0x80000000u | value;
-    if (depth <= kLookupBits) entries[count++] = {code, depth, value << 8 | depth};
+    if (depth <= kLookupBits) {
+      const uint32_t slot = EntriesFirst(depth) + e.count[depth]++;
+      e.code[slot] = static_cast<uint16_t>(code);
+      e.value[slot] = value << 8 | depth;
+    }
     if (depth > deepest) deepest = depth;
     if (top == 0) break;
     const Open& p = open[--top];
@@ -107,11 +124,15 @@ int ReadTree(ChunkBits& r, uint32_t* nodes, uint32_t* lookup, uint32_t& mask) {
     depth = p.depth;
   }
   r.Bit();  // end bit
-  const uint32_t size = 1u << (deepest < kLookupBits ? deepest : kLookupBits);
-  mask = size - 1;
-  for (uint32_t i = 0; i < count; ++i) {
-    const Entry& e = entries[i];
-    for (uint32_t j = e.code; j < size; j += 1u << e.depth) lookup[j] = e.value;
+
+  // Depth by depth: the table so far repeats into its upper half, then the entries of the
+  // new depth take their own places.
+  const uint32_t width = deepest < kLookupBits ? deepest : kLookupBits;
+  mask = (1u << width) - 1;
+  for (uint32_t d = 0; d <= width; ++d) {
+    if (d > 0) std::memcpy(lookup + (1u << (d - 1)), lookup, sizeof(uint32_t) << (d - 1));
+    const uint32_t first = EntriesFirst(d);
+    for (uint32_t i = first; i < first + e.count[d]; ++i) lookup[e.code[i]] = e.value[i];
   }
   return 1;
 }
@@ -139,19 +160,22 @@ uint32_t DecodeFrames(ChunkBits& r, const DpcmTrees& t, uint8_t* ringStart, uint
   left = r.Byte();
   if (k16) left = left << 8 | r.Byte();
 
-  // Adds the next frame's differences. At most 4 x 10 bits from the lookups; longer codes
-  // refill on their own.
+  // Adds the next frame's differences. Each frame starts with at least 16 bits buffered, so
+  // its first lookup goes ahead of the refill; then at most 4 x 10 bits come from the
+  // lookups, and longer codes refill on their own.
+  r.Refill();
   auto next = [&] {
+    const uint32_t first = t.lookup[0][r.bits & t.mask[0]];
     r.Refill();
     if (k16) {
-      uint32_t low = r.Decode(t, 0);
+      uint32_t low = r.Take(t, 0, first);
       left = (left + (r.Decode(t, 1) << 8 | low)) & 0xFFFF;
       if (kStereo) {
         low = r.Decode(t, 2);
         right = (right + (r.Decode(t, 3) << 8 | low)) & 0xFFFF;
       }
     } else {
-      left = (left + r.Decode(t, 0)) & 0xFF;
+      left = (left + r.Take(t, 0, first)) & 0xFF;
       if (kStereo) right = (right + r.Decode(t, 1)) & 0xFF;
     }
   };
