@@ -116,16 +116,15 @@ void Keep(VideoEncoder* v, const uint8_t* picture, const uint8_t* palette8) {
   v->keptExact.push_back(v->coder.lossy == 0);
 }
 
-// Codes the kept pictures again with the code lengths of a whole coding's trees; with
-// real code lengths, drawing unchanged blocks is taken only where it pays.
+// Codes the kept pictures again with the code lengths of a whole coding's trees.
 void Refine(VideoEncoder* v, const VideoCoding& from, VideoCoding* out) {
   const size_t size = v->decoded.size();
   std::vector<uint8_t> decoded(size, 0);
   BlockCosts costs;
   MakeCodeCosts(from.trees, v->coder.version, &costs);
-  costs.redrawUnchanged = true;
+  costs.redrawUnchanged = from.redrawUnchanged;
   out->search = true;
-  out->redrawUnchanged = true;
+  out->redrawUnchanged = from.redrawUnchanged;
   const int lossy = v->coder.lossy;
   for (size_t k = 0; k < v->frames; ++k) {
     v->coder.lossy = v->keptExact[k] ? 0 : lossy;
