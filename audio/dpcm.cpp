@@ -58,20 +58,38 @@ struct ChunkBits {
     Skip(8);
     return v;
   }
-  // One tree-coded byte; needs 10 buffered bits.
-  inline uint32_t Decode(const DpcmTrees& t, int k) { return Take(t, k, t.lookup[k][bits & t.mask[k]]); }
-  // The byte of lookup entry e of tree k, taken at the current position. A code longer than
-  // the lookup leaves at least 56 bits buffered.
-  inline uint32_t Take(const DpcmTrees& t, int k, uint32_t e) {
-    Skip(e & 63);
-    if (!(e & kInner)) [[likely]]
-      return e >> 8 & 0xFF;
-    const uint32_t* node = t.nodes[k] + (e >> 16);
-    while (!(*node & 0x80000000u)) node = Bit() ? node + (*node >> 2) : node + 1;
-    Refill();
-    return *node & 0xFF;
-  }
 };
+
+// The rest of a code longer than the lookup, bit by bit from node; leaves at least 56 bits
+// buffered. Out of line, taking and giving the reader's state by value, so that the frame
+// loop keeps it in registers.
+struct Walked {
+  uint64_t bits;
+  size_t at;
+  uint32_t count, value;
+};
+[[gnu::noinline, gnu::cold]] Walked WalkLongCode(const uint8_t* base, size_t size, size_t at, uint64_t bits,
+                                                 uint32_t count, const uint32_t* node) {
+  ChunkBits r{base, size, at, bits, count};
+  while (!(*node & 0x80000000u)) node = r.Bit() ? node + (*node >> 2) : node + 1;
+  r.Refill();
+  return {r.bits, r.at, r.count, *node & 0xFF};
+}
+
+// The byte of lookup entry e of tree k, taken at the current position.
+inline uint32_t Take(ChunkBits& r, const DpcmTrees& t, int k, uint32_t e) {
+  r.Skip(e & 63);
+  if (!(e & kInner)) [[likely]]
+    return e >> 8 & 0xFF;
+  const Walked w = WalkLongCode(r.base, r.size, r.at, r.bits, r.count, t.nodes[k] + (e >> 16));
+  r.bits = w.bits;
+  r.at = w.at;
+  r.count = w.count;
+  return w.value;
+}
+
+// One tree-coded byte; needs 10 buffered bits.
+inline uint32_t Decode(ChunkBits& r, const DpcmTrees& t, int k) { return Take(r, t, k, t.lookup[k][r.bits & t.mask[k]]); }
 
 // Lookup entries gathered while a tree is read, by depth: at most 2^d at depth d, and at
 // most ByteTreeWords at the deepest, so depth d starts at 2^d - 1.
@@ -145,9 +163,10 @@ inline uint32_t FrameWord(uint32_t left, uint32_t right) {
 }
 
 template <bool kStereo, bool k16>
-uint32_t DecodeFrames(ChunkBits& r, const DpcmTrees& t, uint8_t* ringStart, uint8_t* ringEnd, uint8_t* pos,
+uint32_t DecodeFrames(ChunkBits bits, const DpcmTrees& t, uint8_t* ringStart, uint8_t* ringEnd, uint8_t* pos,
                       uint32_t length) {
   constexpr uint32_t kFrame = (kStereo ? 2 : 1) * (k16 ? 2 : 1);  // also the number of trees
+  ChunkBits r = bits;
   const uint32_t frames = length / kFrame;
   if (frames == 0) return 0;
 
@@ -168,15 +187,15 @@ uint32_t DecodeFrames(ChunkBits& r, const DpcmTrees& t, uint8_t* ringStart, uint
     const uint32_t first = t.lookup[0][r.bits & t.mask[0]];
     r.Refill();
     if (k16) {
-      uint32_t low = r.Take(t, 0, first);
-      left = (left + (r.Decode(t, 1) << 8 | low)) & 0xFFFF;
+      uint32_t low = Take(r, t, 0, first);
+      left = (left + (Decode(r, t, 1) << 8 | low)) & 0xFFFF;
       if (kStereo) {
-        low = r.Decode(t, 2);
-        right = (right + (r.Decode(t, 3) << 8 | low)) & 0xFFFF;
+        low = Decode(r, t, 2);
+        right = (right + (Decode(r, t, 3) << 8 | low)) & 0xFFFF;
       }
     } else {
-      left = (left + r.Take(t, 0, first)) & 0xFF;
-      if (kStereo) right = (right + r.Decode(t, 1)) & 0xFF;
+      left = (left + Take(r, t, 0, first)) & 0xFF;
+      if (kStereo) right = (right + Decode(r, t, 1)) & 0xFF;
     }
   };
 
