@@ -111,6 +111,13 @@ bool IsDeviceId(HWAVEOUT hwo) {
   return value < 16 || value == WAVE_MAPPER;
 }
 
+// The volume belongs to the one device: a handle of it or its ID (0, or the mapper).
+MMRESULT CheckVolumeTarget(HWAVEOUT hwo) {
+  if (!IsDeviceId(hwo)) return FindDevice(hwo) ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE;
+  const uintptr_t id = reinterpret_cast<uintptr_t>(hwo);
+  return id == 0 || id == WAVE_MAPPER ? MMSYSERR_NOERROR : MMSYSERR_BADDEVICEID;
+}
+
 }  // namespace
 
 MMRESULT WINAPI waveOutOpen(LPHWAVEOUT phwo, UINT uDeviceID, LPCWAVEFORMATEX pwfx,
@@ -217,24 +224,14 @@ MMRESULT WINAPI waveOutGetID(HWAVEOUT hwo, UINT* puDeviceID) {
 
 MMRESULT WINAPI waveOutSetVolume(HWAVEOUT hwo, DWORD dwVolume) {
   std::lock_guard<std::mutex> lock(SoundDeviceLock());
-  if (IsDeviceId(hwo)) {
-    uintptr_t id = reinterpret_cast<uintptr_t>(hwo);
-    if (id != 0 && id != WAVE_MAPPER) return MMSYSERR_BADDEVICEID;
-  } else if (!FindDevice(hwo)) {
-    return MMSYSERR_INVALHANDLE;
-  }
+  if (MMRESULT r = CheckVolumeTarget(hwo)) return r;
   deviceVolume = dwVolume;
   return MMSYSERR_NOERROR;
 }
 
 MMRESULT WINAPI waveOutGetVolume(HWAVEOUT hwo, LPDWORD pdwVolume) {
   std::lock_guard<std::mutex> lock(SoundDeviceLock());
-  if (IsDeviceId(hwo)) {
-    uintptr_t id = reinterpret_cast<uintptr_t>(hwo);
-    if (id != 0 && id != WAVE_MAPPER) return MMSYSERR_BADDEVICEID;
-  } else if (!FindDevice(hwo)) {
-    return MMSYSERR_INVALHANDLE;
-  }
+  if (MMRESULT r = CheckVolumeTarget(hwo)) return r;
   if (!pdwVolume) return MMSYSERR_INVALPARAM;
   *pdwVolume = deviceVolume;
   return MMSYSERR_NOERROR;
