@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "platform/win32/desktop.h"
+#include "platform/win32/desktop/desktop.h"
 #include "platform/win32/win32.h"
 
 namespace {

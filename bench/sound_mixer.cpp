@@ -6,10 +6,10 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/win32/sound_mixer.h"
-#include "platform/win32/sound_pcm.h"
-#include "platform/win32/sound_resampler.h"
-#include "platform/win32/sound_stream.h"
+#include "platform/win32/sound/sound_mixer.h"
+#include "platform/win32/sound/sound_pcm.h"
+#include "platform/win32/sound/sound_resampler.h"
+#include "platform/win32/sound/sound_stream.h"
 
 namespace {
 

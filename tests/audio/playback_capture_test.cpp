@@ -12,7 +12,7 @@
 
 #include "audio/sound_driver.h"
 #include "audio/sound_track.h"
-#include "platform/win32/sound_device.h"
+#include "platform/win32/sound/sound_device.h"
 #include "tests/support/vexo_file.h"
 #include "vexo/header.h"
 #include "vexo/vexo.h"

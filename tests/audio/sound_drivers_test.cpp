@@ -9,8 +9,8 @@
 #include "audio/sound_driver.h"
 #include "audio/sound_track.h"
 #include "platform/aligned_alloc.h"
-#include "platform/win32/sound_device.h"
-#include "platform/win32/sound_faults.h"
+#include "platform/win32/sound/sound_device.h"
+#include "platform/win32/sound/sound_faults.h"
 #include "platform/win32/win32.h"
 
 namespace {

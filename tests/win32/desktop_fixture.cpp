@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/win32/screen_pixels.h"
+#include "platform/win32/desktop/screen_pixels.h"
 
 namespace {
 

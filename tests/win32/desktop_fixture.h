@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/desktop.h"
+#include "platform/win32/desktop/desktop.h"
 #include "platform/win32/win32.h"
 
 struct SeenMessage {

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win32/sound_device.h"
-#include "platform/win32/sound_faults.h"
+#include "platform/win32/sound/sound_device.h"
+#include "platform/win32/sound/sound_faults.h"
 #include "platform/win32/win32.h"
 
 namespace soundtest {

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/win32/frontend_endpoint.h"
+#include "platform/win32/user/frontend_endpoint.h"
 #include "platform/win32/win32.h"
 
 namespace {

@@ -1,0 +1,11 @@
+#pragma once
+// VEXO_CAPTURE_SCREEN: after each present that changed the player's area, a PNG of it,
+// present_00000.png, present_00001.png, ... The area is the whole screen while a window
+// covers it (full-screen modes), else the client area of the oldest shown window.
+#include "platform/win32/desktop/rect_list.h"
+
+void CaptureAfterPresent(const RectList* changed);
+// The area a capture takes now (empty when no window is shown).
+RECT CaptureArea();
+// Writes an area of the screen as an 8-bit RGB PNG; false on failure.
+bool WriteScreenPng(const char* path, const RECT& area);

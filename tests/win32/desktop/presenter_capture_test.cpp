@@ -1,0 +1,119 @@
+// The headless presenter with VEXO_CAPTURE_SCREEN: one PNG of the player's client area per
+// present that changed it, at most one per pump, pixel for pixel what the screen holds.
+#include <dirent.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/win32/desktop/screen_convert.h"
+#include "tests/win32/desktop_fixture.h"
+
+namespace {
+
+std::vector<std::string> PngsIn(const std::string& directory) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(directory.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".png") names.push_back(name);
+    }
+    closedir(d);
+  }
+  return names;
+}
+
+bool ReadRgbPng(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgb) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  rgb->resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb->data(), 0, nullptr)) return false;
+  *width = static_cast<int>(image.width);
+  *height = static_cast<int>(image.height);
+  return true;
+}
+
+class PresenterCapture : public DesktopTest {
+ protected:
+  void SetUp() override {
+    DesktopTest::SetUp();
+    char pattern[] = "/tmp/vexo-capture-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    setenv("VEXO_CAPTURE_SCREEN", directory_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("VEXO_CAPTURE_SCREEN");
+    DesktopTest::TearDown();
+    std::system(("rm -rf '" + directory_ + "'").c_str());
+  }
+  std::string directory_;
+};
+
+TEST_F(PresenterCapture, OnePngPerChangingPumpShowingTheClientArea) {
+  SetMode(640, 480, 16);
+  Pump();  // the mode change itself is presented before the window exists
+  const size_t before = PngsIn(directory_).size();
+  HWND w = MakeWindow(WS_EX_DLGMODALFRAME, WS_POPUP | WS_CAPTION | WS_SYSMENU, 50, 60, 64 + 6, 48 + 25);
+  ShowWindow(w, SW_SHOW);
+  Pump();
+  HDC dc = GetDC(w);
+  PatBlt(dc, 0, 0, 64, 48, BLACKNESS);
+  PatBlt(dc, 10, 5, 20, 7, WHITENESS);
+  SetPixel(dc, 63, 47, RGB(255, 0, 0));
+  ReleaseDC(w, dc);
+  MSG m;
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  const size_t after = PngsIn(directory_).size();
+  ASSERT_GE(after, before + 1);
+  // Nothing changed: the next pumps write nothing.
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(PngsIn(directory_).size(), after);
+
+  char name[32];
+  std::snprintf(name, sizeof name, "/present_%05zu.png", after - 1);
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  ASSERT_TRUE(ReadRgbPng(directory_ + name, &width, &height, &rgb));
+  ASSERT_EQ(width, 64);
+  ASSERT_EQ(height, 48);
+  POINT origin{0, 0};
+  ClientToScreen(w, &origin);
+  const VirtualScreen& s = *DesktopScreen();
+  uint32_t row[64];
+  for (int y = 0; y < 48; ++y) {
+    ScreenRowToXrgb(s, origin.x, origin.y + y, 64, row);
+    for (int x = 0; x < 64; ++x) {
+      const uint8_t* p = &rgb[(y * 64 + x) * 3];
+      ASSERT_EQ((uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2], row[x]) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(rgb[(5 * 64 + 10) * 3], 255);
+  EXPECT_EQ(rgb[(47 * 64 + 63) * 3], 255);
+  EXPECT_EQ(rgb[(47 * 64 + 63) * 3 + 1], 0);
+  EXPECT_EQ(rgb[0], 0);
+}
+
+TEST_F(PresenterCapture, ChangesOutsideTheClientAreaAreNotCaptured) {
+  SetMode(640, 480, 32);
+  HWND w = MakeWindow(0, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  Pump();
+  const size_t before = PngsIn(directory_).size();
+  HDC screen = GetDC(nullptr);
+  PatBlt(screen, 300, 300, 10, 10, WHITENESS);
+  ReleaseDC(nullptr, screen);
+  Pump();
+  EXPECT_EQ(PngsIn(directory_).size(), before);
+  HDC dc = GetDC(w);
+  PatBlt(dc, 0, 0, 10, 10, WHITENESS);
+  ReleaseDC(w, dc);
+  Pump();
+  EXPECT_EQ(PngsIn(directory_).size(), before + 1);
+}
+
+}  // namespace
