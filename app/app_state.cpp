@@ -1,5 +1,6 @@
 #include "app/app_state.h"
 
+HINSTANCE appInstance = nullptr;
 HWND playerWindow = nullptr;
 HWND frontEndWindow = nullptr;
 std::string captionText = "VexoPlay";

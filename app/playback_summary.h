@@ -1,0 +1,17 @@
+#pragma once
+// The playback summary shown with /S, and the values the driver keeps for it.
+#include <cstdint>
+
+#include "vexo/vexo.h"
+
+// Statistics of the last file played (the closing animation is never counted).
+extern PlaybackStats summary;
+extern uint32_t peakDataRate;
+extern uint32_t peakDataRateFrame;
+// The name of the display mode used.
+extern char blitterName[128];
+extern uint32_t screenColours;
+
+void ShowSummary();
+// Writes d milliseconds as words ("1 minute 0 seconds") into buffer and returns it.
+char* FormatDuration(char* buffer, uint32_t d);

@@ -1,0 +1,38 @@
+#pragma once
+// The player window: its class, placement and style, the display buffer behind it, and the
+// keys and clicks its window procedure records for the playback driver.
+#include <cstdint>
+
+#include "display/display_buffer.h"
+#include "platform/win32/win32_types.h"
+#include "platform/win32/win32_user.h"
+
+constexpr uint32_t kKeyQueueSize = 64;
+
+// The display buffer behind the window; null when none.
+extern DisplayBuffer* playerDisplay;
+// Icon resource 101, loaded at the first opening.
+extern HICON windowIcon;
+extern bool classRegistered;
+// "KOBDW" and four letters from the instance handle.
+extern char windowClassName[10];
+// Screen position of the client area when the window stands at 0, 0.
+extern int32_t clientLeft, clientTop;
+// Window size minus client size for the chosen style.
+extern int32_t frameExtraWidth, frameExtraHeight;
+// Key codes waiting for the driver, oldest first.
+extern uint8_t keyQueue[kKeyQueueSize];
+extern uint8_t keyQueueCount;
+// Left-button releases in the window.
+extern uint32_t clickCount;
+
+// True when a window with a display buffer at least width x height is ready.
+bool OpenPlayerWindow(uint32_t width, uint32_t height, int32_t windowX, int32_t windowY, uint32_t windowFlags);
+LRESULT CALLBACK PlayerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Appends a code (dropped when 64 are waiting).
+void QueueKey(uint8_t code);
+// Takes the oldest code off the queue; -1 when it is empty.
+int TakeKey();
+// Shutdown: destroys the icon; unregisters the class when it was registered.
+void DestroyWindowIcon();
+void UnregisterPlayerClass();
