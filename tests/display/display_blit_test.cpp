@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "display/display_state.h"
-#include "platform/aligned_alloc.h"
 #include "platform/win32/ddraw/ddraw_faults.h"
 #include "platform/win32/desktop/desktop.h"
 #include "platform/win32/desktop/screen_pixels.h"
@@ -58,9 +57,10 @@ TEST_F(DisplayBlit, RecordsUntilTheQueueIsFullThenDrawsAtOnce) {
   BlitWhole(d);  // the palette change's whole-frame redraw
   const POINT o = Origin(window_);
   Fill(RECT{o.x, o.y, o.x + 64, o.y + 48}, 0x123456);
-  d->queue = static_cast<QueuedRect*>(AllocAligned(d->queueLimit * sizeof(QueuedRect)));
+  ASSERT_NE(d->queue, nullptr);
   d->queueState = QUEUE_RECORD;
   d->queueCursor = d->queue;
+  d->queueCount = 0;
   HDC dc = GetDC(window_);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(BlitDisplay(d, dc, 0, 0, i * 4, 0, 4, 4), 0);
   EXPECT_EQ(d->queueCount, 16u);
