@@ -337,4 +337,21 @@ TEST_F(DisplayBlit, LostSurfaceIsRestoredAndUnlockableSurfaceFallsBack) {
   }
 }
 
+TEST_F(DisplayBlit, PlainSizeAfterTheConverterStopsDoubling) {
+  // As before the closing animation: the converter drops doubling, the output is the frame size.
+  DisplayBuffer* d = Prepare({16, 0}, 5, 100, 80, 200, 160);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(SetConverterFormat(d->converter, (d->converterFormat & ~(FORMAT_2X | FORMAT_SMOOTH | FORMAT_INTERLACE)) |
+                                                 FORMAT_1X),
+            1);
+  d->outWidth = d->width;
+  d->outHeight = d->rows;
+  // The window's right edge at 150 is the work area's: a plain-size frame fits in it whole.
+  const POINT o = Origin(window_);
+  RECT area{0, 0, o.x + 100, 600};
+  SystemParametersInfoA(0x002F, 0, &area, 0);
+  BlitWhole(d);
+  EXPECT_EQ(CheckClientArea(d, 100, 80), "");
+}
+
 }  // namespace

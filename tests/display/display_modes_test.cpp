@@ -73,6 +73,7 @@ const ModeCase kCases[] = {
     {"Dib32", {32, 0}, 4, 200, 120, 0, 0, 4, false},
     {"Dib32Stretched", {32, 0}, 4, 203, 120, 300, 190, 4, false},
     {"Dib32NoSections", {32, 0, "CreateDIBSection"}, 4, 200, 120, 0, 0, 4, false},
+    {"Dib32BottomUpStretched", {32, 0, "CreateDIBSection"}, 4, 200, 120, 300, 190, 4, false},
     {"Section8", {8, 20}, 5 | kNoDD, 200, 120, 0, 0, 5, false},
     {"Section32", {32, 0}, 5, 200, 120, 0, 0, 5, false},
     {"Section32Stretched", {32, 0}, 5, 200, 120, 330, 150, 5, false},
