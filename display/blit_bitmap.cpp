@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr DWORD kSurfaceDescSize = 108;
-
 // Output pixels per frame pixel of direct drawing: 2 while the converter doubles (it stops
 // doubling for the closing animation, which the stretched flag does not follow).
 LONG OutputScale(const DisplayBuffer* d) {
