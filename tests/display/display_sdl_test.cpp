@@ -112,7 +112,7 @@ TEST_F(DisplaySdl, PresenterFollowsTheDisplayAndTheScreenSize) {
       ASSERT_EQ(SurfacePixel(surface, vx * surface->w / 640, vy * surface->h / 400), VirtualPixel(vx, vy))
           << vx << "," << vy;
     }
-  EXPECT_NE(VirtualPixel(8, 8), VirtualPixel(24, 8));  // a picture, not an empty screen
+  EXPECT_NE(VirtualPixel(8, 8), VirtualPixel(40, 8));  // a picture, not an empty screen
   CloseDisplay(display_);
   display_ = nullptr;
   ASSERT_EQ(SetScreenResolution(0), 1);
