@@ -165,8 +165,10 @@ COLORREF DisplayTest::ScreenColour(int x, int y) {
 
 COLORREF DisplayTest::Expected(const DisplayBuffer* d, uint8_t index) {
   const RGBQUAD& c = d->colourTable[index];
-  // Through the screen's own packing (15/16-bit screens keep the high bits of each component).
-  return DesktopColourFromPixel(DesktopPixelFromColour(RGB(c.rgbRed, c.rgbGreen, c.rgbBlue)));
+  const COLORREF colour = RGB(c.rgbRed, c.rgbGreen, c.rgbBlue);
+  // 15/16-bit screens keep the high bits of each component; the others show it exactly.
+  const int depth = DesktopScreen()->depth;
+  return depth == 15 || depth == 16 ? DesktopColourFromPixel(DesktopPixelFromColour(colour)) : colour;
 }
 
 std::string DisplayTest::CheckClientArea(DisplayBuffer* d, uint32_t width, uint32_t height, bool evenLinesOnly) {
