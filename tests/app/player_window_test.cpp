@@ -233,6 +233,45 @@ TEST_F(PlayerWindowTest, ModeRequestFromTheVideoType) {
   for (const auto& c : cases) EXPECT_EQ(DisplayModeRequest(c.flags), c.request) << c.flags;
 }
 
+TEST_F(PlayerWindowTest, VideoType320x200IsFullScreenDoubleBufferedWithB) {
+  const struct {
+    uint32_t flags;
+    uint32_t mode;
+  } cases[] = {{23, 3}, {23 | WINDOW_DOUBLE_BUFFER, 2}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(OpenPlayerWindow(320, 200, -1, -1, c.flags)) << c.flags;
+    EXPECT_EQ(playerDisplay->mode, c.mode) << c.flags;
+    EXPECT_TRUE(playerDisplay->fullScreen) << c.flags;
+    // Full screen, the whole window is client area, also through the activation message.
+    EXPECT_EQ(SendMessageA(playerWindow, WM_NCHITTEST, 0, MAKELONG(5000, 5000)), HTCLIENT);
+    EXPECT_EQ(SendMessageA(playerWindow, 23160, WA_ACTIVE, 0), HTCLIENT);
+    TearDown();
+    SetUp();
+  }
+  ASSERT_TRUE(OpenPlayerWindow(320, 200, -1, -1, kStandard));
+  EXPECT_EQ(SendMessageA(playerWindow, WM_NCHITTEST, 0, MAKELONG(5000, 5000)), HTNOWHERE);
+}
+
+TEST_F(PlayerWindowTest, PaintsTheBufferAndRealisesItsPalette) {
+  for (int depth : {32, 8}) {
+    SetMode(640, 480, depth);
+    ASSERT_TRUE(OpenPlayerWindow(320, 240, -1, -1, kStandard)) << depth;
+    uint8_t palette[768] = {};
+    palette[3 * 200] = 255;  // colour 200 is pure red
+    SetDisplayPalette(playerDisplay, palette, 0);
+    const LRESULT changed = SendMessageA(playerWindow, WM_QUERYNEWPALETTE, 0, 0);
+    if (depth == 8) EXPECT_GT(changed, 0);
+    EXPECT_EQ(SendMessageA(playerWindow, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(playerWindow), 0), 0);
+    Fill(200);
+    InvalidateRect(playerWindow, nullptr, FALSE);
+    UpdateWindow(playerWindow);
+    const POINT origin = ClientOrigin();
+    EXPECT_EQ(ScreenPixel(origin.x + 10, origin.y + 10), DesktopPixelFromColour(RGB(255, 0, 0))) << depth;
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(PlayerWindowTest, StretchSizesAreWorkedOutOnceFromTheFirstVideo) {
   playerSettings.stretchWidth = -2;
   playerSettings.stretchHeight = -1;
