@@ -36,7 +36,9 @@ TEST(ClosingVideo, OpensAndDecodesEveryFrame) {
   for (uint32_t k = 0; k < v->frameCount; ++k) {
     VexoDecodeFrame(v);
     ASSERT_EQ(v->readFailed, 0) << "frame " << k;
-    if (k == 0) EXPECT_EQ(letterRows(), 0);
+    if (k == 0) {
+      EXPECT_EQ(letterRows(), 0);
+    }
     if (k + 1 < v->frameCount) VexoAdvanceFrame(v);
   }
   EXPECT_TRUE(white(104, 68));

@@ -260,7 +260,9 @@ TEST_F(PlayerWindowTest, PaintsTheBufferAndRealisesItsPalette) {
     palette[3 * 200] = 255;  // colour 200 is pure red
     SetDisplayPalette(playerDisplay, palette, 0);
     const LRESULT changed = SendMessageA(playerWindow, WM_QUERYNEWPALETTE, 0, 0);
-    if (depth == 8) EXPECT_GT(changed, 0);
+    if (depth == 8) {
+      EXPECT_GT(changed, 0);
+    }
     EXPECT_EQ(SendMessageA(playerWindow, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(playerWindow), 0), 0);
     Fill(200);
     InvalidateRect(playerWindow, nullptr, FALSE);
