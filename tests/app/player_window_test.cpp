@@ -24,6 +24,8 @@ class PlayerWindowTest : public DesktopTest {
     appInstance = GetModuleHandleA(nullptr);
     playerSettings = PlayerSettings{};
     playerSettings.classCursor = LoadCursorA(nullptr, IDC_ARROW);
+    static const uint8_t kIcon[16] = {};
+    SetIconResource(101, kIcon, sizeof kIcon);
     keyQueueCount = 0;
   }
   void TearDown() override {
@@ -86,6 +88,8 @@ TEST_F(PlayerWindowTest, OpensCentredShownAndFocused) {
   char name[10];
   MakeWindowClassName(appInstance, name);
   EXPECT_STREQ(windowClassName, name);
+  ASSERT_NE(windowIcon, nullptr);
+  EXPECT_EQ(reinterpret_cast<HICON>(GetClassLongA(playerWindow, GCL_HICON)), windowIcon);
   char caption[32];
   GetWindowTextA(playerWindow, caption, sizeof caption);
   EXPECT_STREQ(caption, "VexoPlay");
@@ -272,6 +276,24 @@ TEST_F(PlayerWindowTest, PaintsTheBufferAndRealisesItsPalette) {
     TearDown();
     SetUp();
   }
+}
+
+TEST_F(PlayerWindowTest, ADisplayThatCannotOpenFailsTheOpening) {
+  // First opening: the window made in the same call goes again.
+  EXPECT_FALSE(OpenPlayerWindow(40000, 40000, -1, -1, kStandard));
+  EXPECT_EQ(playerWindow, nullptr);
+  EXPECT_EQ(playerDisplay, nullptr);
+  EXPECT_EQ(windowIcon, nullptr);
+  // Later opening: the window of the earlier file stays, without a buffer.
+  ASSERT_TRUE(OpenPlayerWindow(320, 240, -1, -1, kStandard));
+  HWND window = playerWindow;
+  EXPECT_FALSE(OpenPlayerWindow(40000, 40000, -1, -1, kStandard));
+  EXPECT_EQ(playerWindow, window);
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_EQ(playerDisplay, nullptr);
+  ASSERT_TRUE(OpenPlayerWindow(320, 240, -1, -1, kStandard));
+  EXPECT_EQ(playerWindow, window);
+  EXPECT_NE(playerDisplay, nullptr);
 }
 
 TEST_F(PlayerWindowTest, StretchSizesAreWorkedOutOnceFromTheFirstVideo) {
