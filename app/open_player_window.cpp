@@ -12,12 +12,6 @@ int32_t clientLeft = 0, clientTop = 0;
 int32_t frameExtraWidth = 0, frameExtraHeight = 0;
 uint32_t clickCount = 0;
 
-namespace {
-
-constexpr int kCreateWidth = 320, kCreateHeight = 240;
-
-}  // namespace
-
 uint32_t DisplayModeRequest(uint32_t flags) {
   uint32_t request;
   switch (flags & WINDOW_VIDEO_TYPE) {
@@ -44,6 +38,8 @@ uint32_t DisplayModeRequest(uint32_t flags) {
 }
 
 namespace {
+
+constexpr int kCreateWidth = 320, kCreateHeight = 240;
 
 // -1: the screen's size; below -1: that many times the video's size. Kept in the settings.
 void ResolveStretch(int32_t* stretch, int metric, uint32_t videoSize) {
