@@ -16,6 +16,8 @@ extern HICON windowIcon;
 extern bool classRegistered;
 // "KOBDW" and four letters from the instance handle.
 extern char windowClassName[10];
+// Builds the class name from the instance: "KOBDW" and "A" plus bits 12-15, 8-11, 4-7, 0-3.
+void MakeWindowClassName(HINSTANCE instance, char name[10]);
 // Screen position of the client area when the window stands at 0, 0.
 extern int32_t clientLeft, clientTop;
 // Window size minus client size for the chosen style.
@@ -26,6 +28,8 @@ extern uint8_t keyQueueCount;
 // Left-button releases in the window.
 extern uint32_t clickCount;
 
+// The mode request word of OpenDisplay for windowFlags' video type and display bits.
+uint32_t DisplayModeRequest(uint32_t windowFlags);
 // True when a window with a display buffer at least width x height is ready.
 bool OpenPlayerWindow(uint32_t width, uint32_t height, int32_t windowX, int32_t windowY, uint32_t windowFlags);
 LRESULT CALLBACK PlayerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
