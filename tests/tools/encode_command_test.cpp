@@ -2,8 +2,11 @@
 #include <png.h>
 #include <sndfile.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/tools/encode_fixture.h"
 #include "tools/vexotool/commands.h"
@@ -121,6 +124,67 @@ TEST_F(EncodeCommand, RefusesBadArgumentsAndInputs) {
     EXPECT_EQ(RunEncode(args), 1);
     EXPECT_FALSE(std::filesystem::exists(out)) << "no file is left behind";
   }
+}
+
+// The names in a folder other than the given ones.
+std::vector<std::string> OtherNames(const std::string& folder, const std::string& keep) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.path().filename() != keep) names.push_back(e.path().filename().string());
+  return names;
+}
+
+TEST_F(EncodeCommand, AFailedEncodeLeavesTheOutputAsItWas) {
+  const std::string folder = TempPath("keep_folder");
+  std::filesystem::create_directories(folder);
+  const std::string keep = folder + "/keep.vxo";
+  std::ofstream(keep) << "precious";
+  const std::string badPng = TempPath("bad_png_dir");
+  std::filesystem::create_directories(badPng);
+  std::ofstream(badPng + "/0.png") << "not a png";
+  WriteIndexedPng(TempPath("keep_other_size.png"), ShapesPicture(32, 32, 0));
+  const std::string badWav = TempPath("bad.wav");
+  std::ofstream(badWav) << "RIFF nonsense";
+  const std::vector<std::vector<std::string>> failing = {
+      {badPng},
+      {TempPath("missing.png")},
+      {"--track", "0:" + badWav, dir},
+      {dir + "/f0.png", TempPath("keep_other_size.png")},
+  };
+  for (std::vector<std::string> args : failing) {
+    SCOPED_TRACE(args.back());
+    args.insert(args.begin(), {"--out", keep});
+    EXPECT_EQ(RunEncode(args), 1);
+    std::ifstream in(keep);
+    std::string content;
+    std::getline(in, content);
+    EXPECT_EQ(content, "precious");
+    EXPECT_EQ(OtherNames(folder, "keep.vxo"), std::vector<std::string>{}) << "no temporary file is left";
+  }
+  // A pipe named as the output is not ours to remove.
+  const std::string pipe = folder + "/pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(RunEncode({"--out", pipe, badPng}), 1);
+  struct stat info;
+  ASSERT_EQ(stat(pipe.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  // Success replaces the file, through a link to it too.
+  const std::string link = folder + "/link.vxo";
+  std::filesystem::create_symlink(keep, link);
+  ASSERT_EQ(RunEncode({"--out", link, dir + "/f0.png"}), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(DecodeFile(keep).error, "");
+  std::vector<std::string> left = OtherNames(folder, "keep.vxo");
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"link.vxo", "pipe"}));
+}
+
+TEST_F(EncodeCommand, AnUnwritableOutputIsNamedBeforeAnyPictureIsRead) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunEncode({"--out", "/nonexistent/folder/out.vxo", TempPath("missing.png")}), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("vexotool encode: /nonexistent/folder: cannot create the output file here", 0), 0u) << err;
+  EXPECT_EQ(err.find("missing.png"), std::string::npos) << err;
 }
 
 }  // namespace

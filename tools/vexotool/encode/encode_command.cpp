@@ -8,6 +8,7 @@
 
 #include "tools/vexotool/commands.h"
 #include "tools/vexotool/encode/encoder.h"
+#include "tools/vexotool/encode/output_file.h"
 
 namespace {
 
@@ -152,30 +153,40 @@ int RunEncodeCommand(int argc, char** argv) {
   if (out.empty()) return Usage("--out is required");
   if (options.interlace && options.doubled) return Usage("--interlace and --double exclude each other");
   if (options.tracks.size() > 7) return Usage("at most seven tracks");
-  std::vector<std::string> files;
   std::string error;
+  OutputFile output;
+  if (!BeginOutputFile(out, &output, &error)) {
+    std::fprintf(stderr, "vexotool encode: %s\n", error.c_str());
+    return 1;
+  }
+  auto fail = [&output, &out](std::string problem) {
+    AbandonOutputFile(&output);
+    // Messages name the output file, not its temporary.
+    for (size_t at; (at = problem.find(output.writePath)) != std::string::npos;)
+      problem.replace(at, output.writePath.size(), out);
+    std::fprintf(stderr, "vexotool encode: %s\n", problem.c_str());
+    return 1;
+  };
+  std::vector<std::string> files;
   for (const std::string& in : inputs) {
     std::error_code ec;
     if (std::filesystem::is_directory(in, ec)) {
-      if (!ListPngFiles(in, &files, &error)) {
-        std::fprintf(stderr, "vexotool encode: %s\n", error.c_str());
-        return 1;
-      }
+      if (!ListPngFiles(in, &files, &error)) return fail(error);
     } else {
       files.push_back(in);
     }
   }
-  if (files.empty()) return Usage("no frames given");
+  if (files.empty()) {
+    AbandonOutputFile(&output);
+    return Usage("no frames given");
+  }
   FrameSource source;
   source.count = files.size();
   source.names = files;
   source.load = [&files](size_t k, InputImage* image, std::string* err) { return LoadPng(files[k], image, err); };
   EncodeSummary summary;
-  if (!EncodeVexo(options, source, out, &summary, &error)) {
-    std::fprintf(stderr, "vexotool encode: %s\n", error.c_str());
-    std::remove(out.c_str());
-    return 1;
-  }
+  if (!EncodeVexo(options, source, output.writePath, &summary, &error)) return fail(error);
+  if (!CommitOutputFile(&output, &error)) return fail(error);
   PrintSummary(summary, out);
   return 0;
 }
