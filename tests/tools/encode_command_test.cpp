@@ -187,4 +187,20 @@ TEST_F(EncodeCommand, AnUnwritableOutputIsNamedBeforeAnyPictureIsRead) {
   EXPECT_EQ(err.find("missing.png"), std::string::npos) << err;
 }
 
+TEST_F(EncodeCommand, SummaryBitRateIsThatOfTheTracksOwnSound) {
+  const std::string out = TempPath("command_rate.vxo");
+  std::vector<std::string> args = {"--out", out, "--fps", "4", "--track", "0:" + wav};
+  for (int k = 0; k < 4; ++k) args.push_back(dir + "/f" + std::to_string(k) + ".png");
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(RunEncode(args), 0);
+  const std::string summary = testing::internal::GetCapturedStdout();
+  // 8000 Hz, 16-bit mono PCM is 128 kbit/s; the one-second lead ahead of the pictures and
+  // the chunk headers do not change that.
+  const size_t at = summary.find("track 0: pcm, 8000 Hz, mono, 16-bit, ");
+  ASSERT_NE(at, std::string::npos) << summary;
+  const size_t rate = summary.find(" bytes, ", at);
+  ASSERT_NE(rate, std::string::npos) << summary;
+  EXPECT_NEAR(std::atof(summary.c_str() + rate + 8), 128.0, 0.5) << summary;
+}
+
 }  // namespace

@@ -82,8 +82,10 @@ void PrintSummary(const EncodeSummary& s, const std::string& out) {
               static_cast<unsigned long long>(s.videoBytes), raw > 0 ? 100.0 * s.videoBytes / raw : 0.0,
               static_cast<unsigned long long>(s.paletteBytes));
   for (const TrackSummary& t : s.tracks) {
-    const double seconds = s.seconds > 0 ? s.seconds : 1;
+    // Over the track's own sound, which holds the lead ahead of the pictures too.
     const double pcm = double(t.decodedBytes);
+    const double bytesPerSecond = double(t.rate) * t.channels * t.bits / 8;
+    const double seconds = pcm > 0 && bytesPerSecond > 0 ? pcm / bytesPerSecond : 1;
     std::printf("  track %d: %s, %u Hz, %s, %d-bit, %llu bytes, %.1f kbit/s (%.2f%% of raw)\n", t.index,
                 CodecName(t.codec), t.rate, t.channels == 2 ? "stereo" : "mono", t.bits,
                 static_cast<unsigned long long>(t.chunkBytes), t.chunkBytes * 8 / seconds / 1000,
