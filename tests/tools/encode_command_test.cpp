@@ -203,4 +203,35 @@ TEST_F(EncodeCommand, SummaryBitRateIsThatOfTheTracksOwnSound) {
   EXPECT_NEAR(std::atof(summary.c_str() + rate + 8), 128.0, 0.5) << summary;
 }
 
+TEST_F(EncodeCommand, PaceNumbersAreParsedStrictlyWithTheirRange) {
+  const std::string out = TempPath("command_pace.vxo");
+  const struct {
+    const char *option, *value;
+    int32_t frameRate;  // 0: refused
+  } cases[] = {
+      {"--fps", "15", -6667},           {"--fps", "0.001", -100000000},   {"--fps", "100000", -1},
+      {"--fps", "29.97", -3337},        {"--frame-time-ms", "66.67", -6667}, {"--frame-time-ms", "250", 250},
+      {"--frame-time-ms", "0.01", -1},  {"--fps", "15fps", 0},          {"--fps", "0", 0},
+      {"--fps", "1e3", 0},              {"--fps", " 15", 0},            {"--fps", "nan", 0},
+      {"--fps", "0.0009", 0},           {"--frame-time-ms", "66ms", 0}, {"--frame-time-ms", "0", 0},
+      {"--frame-time-ms", "-5", 0},     {"--frame-time-ms", "1000001", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " " + c.value);
+    std::filesystem::remove(out);
+    testing::internal::CaptureStderr();
+    const int status = RunEncode({"--out", out, c.option, c.value, dir + "/f0.png"});
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (c.frameRate == 0) {
+      EXPECT_EQ(status, 1);
+      const std::string range = std::string(c.option) == "--fps" ? "from 0.001 to 100000" : "from 0.01 to 1000000";
+      EXPECT_NE(err.find(std::string(c.option) + " takes"), std::string::npos) << err;
+      EXPECT_NE(err.find(range), std::string::npos) << err;
+    } else {
+      ASSERT_EQ(status, 0) << err;
+      EXPECT_EQ(DecodeFile(out).header.frameRate, c.frameRate);
+    }
+  }
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +17,8 @@ const char kUsage[] =
     "usage: vexotool encode --out FILE.vxo [options] FRAME...\n"
     "  FRAME: PNG files or directories of PNG files (sorted by name), all the same size\n"
     "  --version 2|4          file version (default 4)\n"
-    "  --fps F                frames per second (default 15)\n"
-    "  --frame-time-ms N      milliseconds per frame\n"
+    "  --fps F                frames per second, 0.001 to 100000 (default 15)\n"
+    "  --frame-time-ms N      milliseconds per frame, 0.01 to 1000000\n"
     "  --ring                 add a ring frame for seamless looping\n"
     "  --interlace            store every second line, shown interlaced\n"
     "  --double               store every second line, shown doubled\n"
@@ -33,10 +34,31 @@ int Usage(const char* problem) {
   return 1;
 }
 
+// Plain decimal numbers only: no blanks, no units, no hexadecimal or exponents.
+bool IsPlainNumber(const char* s, bool fraction) {
+  if (*s == '-') ++s;
+  bool digits = false, point = false;
+  for (; *s; ++s) {
+    if (*s >= '0' && *s <= '9') digits = true;
+    else if (*s == '.' && fraction && !point) point = true;
+    else return false;
+  }
+  return digits;
+}
+
 bool ParseInt(const char* s, long low, long high, long* out) {
-  char* end = nullptr;
-  long v = std::strtol(s, &end, 10);
-  if (!*s || *end || v < low || v > high) return false;
+  if (!IsPlainNumber(s, false)) return false;
+  errno = 0;
+  const long v = std::strtol(s, nullptr, 10);
+  if (errno || v < low || v > high) return false;
+  *out = v;
+  return true;
+}
+
+bool ParseDecimal(const char* s, double low, double high, double* out) {
+  if (!IsPlainNumber(s, true)) return false;
+  const double v = std::strtod(s, nullptr);
+  if (!(v >= low && v <= high)) return false;
   *out = v;
   return true;
 }
@@ -115,16 +137,20 @@ int RunEncodeCommand(int argc, char** argv) {
       if (!ParseInt(argv[++i], 2, 4, &n) || n == 3) return Usage("--version takes 2 or 4");
       options.version = static_cast<int>(n);
     } else if (a == "--fps" && hasValue) {
-      double fps = std::atof(argv[++i]);
-      if (!(fps >= 0.01 && fps <= 100000)) return Usage("--fps takes a rate above 0");
+      double fps;
+      if (!ParseDecimal(argv[++i], 0.001, 100000, &fps))
+        return Usage("--fps takes frames per second, a number from 0.001 to 100000");
       if (paceSet) return Usage("give --fps or --frame-time-ms, not both");
       options.frameRate = -static_cast<int32_t>(std::lround(100000.0 / fps));
-      if (options.frameRate == 0) options.frameRate = -1;
       paceSet = true;
     } else if (a == "--frame-time-ms" && hasValue) {
-      if (!ParseInt(argv[++i], 1, 1000000, &n)) return Usage("--frame-time-ms takes milliseconds above 0");
+      double ms;
+      if (!ParseDecimal(argv[++i], 0.01, 1000000, &ms))
+        return Usage("--frame-time-ms takes milliseconds, a number from 0.01 to 1000000");
       if (paceSet) return Usage("give --fps or --frame-time-ms, not both");
-      options.frameRate = static_cast<int32_t>(n);
+      // Whole milliseconds are stored as such, others in 10-microsecond units.
+      const long ticks = std::lround(ms * 100);
+      options.frameRate = ticks % 100 == 0 ? static_cast<int32_t>(ticks / 100) : -static_cast<int32_t>(ticks);
       paceSet = true;
     } else if (a == "--ring") {
       options.ring = true;
