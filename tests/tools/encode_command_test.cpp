@@ -234,4 +234,26 @@ TEST_F(EncodeCommand, PaceNumbersAreParsedStrictlyWithTheirRange) {
   }
 }
 
+TEST_F(EncodeCommand, TrackSpecErrorsNameTheWrongPart) {
+  const std::string out = TempPath("command_track.vxo");
+  const struct {
+    std::string spec, message;
+  } cases[] = {
+      {"0:" + wav + ":dtc", "unknown codec 'dtc' (pcm, dpcm, dct or rdft)"},
+      {"0:" + wav + ":dct:11", "quality '11' is not 1 to 10"},
+      {"0:" + wav + ":rdft:", "quality '' is not 1 to 10"},
+      {"0:" + wav + ":dct:5:x", "too many parts after the file name"},
+      {"8:" + wav, "the track number '8' is not 0 to 6"},
+      {"0:" + TempPath("none.wav"), TempPath("none.wav") + ": No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spec);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunEncode({"--out", out, "--track", c.spec, dir + "/f0.png"}), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_EQ(err.find("System error"), std::string::npos) << err;
+  }
+}
+
 }  // namespace

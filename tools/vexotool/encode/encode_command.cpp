@@ -72,19 +72,49 @@ bool ParseCodec(const std::string& s, SoundCodec* codec) {
   return true;
 }
 
-// T:FILE[:CODEC[:QUALITY]]; FILE may itself contain ':'.
-bool ParseTrack(const std::string& spec, TrackRequest* t) {
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
+// The parts after FILE when FILE does not exist as given: names the wrong one, or answers
+// empty when no shorter name exists either.
+std::string TrackTailProblem(const std::string& rest) {
+  for (size_t colon = rest.rfind(':'); colon != std::string::npos && colon > 0; colon = rest.rfind(':', colon - 1)) {
+    if (!Exists(rest.substr(0, colon))) continue;
+    const std::string tail = rest.substr(colon + 1);
+    const size_t second = tail.find(':');
+    const std::string codec = tail.substr(0, second);
+    SoundCodec c;
+    long quality;
+    if (!ParseCodec(codec, &c)) return "unknown codec '" + codec + "' (pcm, dpcm, dct or rdft)";
+    const std::string q = second == std::string::npos ? "" : tail.substr(second + 1);
+    if (q.find(':') != std::string::npos) return "too many parts after the file name";
+    if (!ParseInt(q.c_str(), 1, 10, &quality)) return "quality '" + q + "' is not 1 to 10";
+  }
+  return "";
+}
+
+// T:FILE[:CODEC[:QUALITY]]; FILE may itself contain ':'. On error says which part is wrong.
+bool ParseTrack(const std::string& spec, TrackRequest* t, std::string* problem) {
   size_t colon = spec.find(':');
   long index;
-  if (colon == std::string::npos || !ParseInt(spec.substr(0, colon).c_str(), 0, 6, &index)) return false;
+  if (colon == std::string::npos) {
+    *problem = "takes T:FILE[:CODEC[:QUALITY]]";
+    return false;
+  }
+  if (!ParseInt(spec.substr(0, colon).c_str(), 0, 6, &index)) {
+    *problem = "the track number '" + spec.substr(0, colon) + "' is not 0 to 6";
+    return false;
+  }
   t->index = static_cast<int>(index);
   std::string rest = spec.substr(colon + 1);
   size_t last = rest.rfind(':');
   if (last != std::string::npos) {
     std::string tail = rest.substr(last + 1);
     long quality;
-    size_t before = rest.rfind(':', last - 1);
-    if (last > 0 && before != std::string::npos && ParseInt(tail.c_str(), 1, 10, &quality) &&
+    size_t before = last > 0 ? rest.rfind(':', last - 1) : std::string::npos;
+    if (before != std::string::npos && ParseInt(tail.c_str(), 1, 10, &quality) &&
         ParseCodec(rest.substr(before + 1, last - before - 1), &t->codec)) {
       t->quality = static_cast<int>(quality);
       rest = rest.substr(0, before);
@@ -93,7 +123,12 @@ bool ParseTrack(const std::string& spec, TrackRequest* t) {
     }
   }
   t->path = rest;
-  return !t->path.empty();
+  if (t->path.empty()) {
+    *problem = "no file named";
+    return false;
+  }
+  if (!Exists(t->path)) *problem = TrackTailProblem(spec.substr(colon + 1));
+  return problem->empty();
 }
 
 void PrintSummary(const EncodeSummary& s, const std::string& out) {
@@ -170,7 +205,9 @@ int RunEncodeCommand(int argc, char** argv) {
       options.lossy = static_cast<int>(n);
     } else if (a == "--track" && hasValue) {
       TrackRequest t;
-      if (!ParseTrack(argv[++i], &t)) return Usage("--track takes T:FILE[:CODEC[:QUALITY]]");
+      std::string problem;
+      const std::string spec = argv[++i];
+      if (!ParseTrack(spec, &t, &problem)) return Usage(("--track " + spec + ": " + problem).c_str());
       options.tracks.push_back(t);
     } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
       return Usage(("unknown or incomplete option " + a).c_str());

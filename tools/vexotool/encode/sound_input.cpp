@@ -1,6 +1,10 @@
 #include "tools/vexotool/encode/sound_input.h"
 
 #include <sndfile.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +30,8 @@ bool LoadSound(const std::string& path, InputSound* sound, std::string* error) {
   SF_INFO info = {};
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
   if (!file) {
-    *error = path + ": " + sf_strerror(nullptr);
+    struct stat st;
+    *error = path + ": " + (stat(path.c_str(), &st) != 0 ? std::strerror(errno) : sf_strerror(nullptr));
     return false;
   }
   bool ok = true;
