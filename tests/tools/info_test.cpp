@@ -1,26 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/vexo_file.h"
+#include "tests/tools/tool_run.h"
 #include "tools/vexotool/commands.h"
 
 namespace {
-
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun RunTool(int (*command)(int, char**), std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  const int status = command(int(argv.size()), argv.data());
-  std::fflush(stdout);
-  std::fflush(stderr);
-  ToolRun r{status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
-  return r;
-}
 
 TEST(Info, JsonFacts) {
   TestVideo video = FillVideoOf({1, 2, 3, 1});

@@ -42,9 +42,10 @@ int BenchVideo(const VideoArguments& args, const std::vector<uint8_t>& image, Vi
       return ReportVideoError("bench", args, "cannot set up the output buffer");
     }
     const auto start = std::chrono::steady_clock::now();
-    for (uint32_t k = 0; k < v->frameCount && !v->readFailed; ++k) {
-      VexoDecodeFrame(v);
-      VexoAdvanceFrame(v);
+    for (uint32_t k = 0; k < v->frameCount; ++k) {
+      if (!v->readFailed) VexoDecodeFrame(v);
+      if (v->readFailed) break;  // currentFrame names the bad frame
+      if (k + 1 < v->frameCount) VexoAdvanceFrame(v);
     }
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const bool failed = v->readFailed != 0;

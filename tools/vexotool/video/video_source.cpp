@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "platform/win32/win32_kernel.h"
+#include "tools/vexotool/video/picture_buffer.h"
 
 namespace {
 
@@ -29,7 +31,9 @@ bool ParseUnsigned(const char* text, uint64_t limit, uint64_t* value) {
   return true;
 }
 
-std::string CannotOpen() {
+std::string CannotOpen(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) errno = EISDIR;
   return errno ? std::string("cannot open the file (") + std::strerror(errno) + ")" : "cannot open the file";
 }
 
@@ -87,7 +91,7 @@ bool OpenVideoSource(const char* command, const VideoArguments& args, uint32_t f
   source->file = CreateFileA(args.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (source->file == INVALID_HANDLE_VALUE) {
-    ReportVideoError(command, args, CannotOpen());
+    ReportVideoError(command, args, CannotOpen(args.path));
     return false;
   }
   DWORD high = 0;
@@ -104,6 +108,12 @@ bool OpenVideoSource(const char* command, const VideoArguments& args, uint32_t f
     CloseHandle(source->file);
     return false;
   }
+  const std::string problem = PictureSizeProblem(source->vexo);
+  if (!problem.empty()) {
+    ReportVideoError(command, args, problem);
+    CloseVideoSource(source);
+    return false;
+  }
   return true;
 }
 
@@ -115,10 +125,13 @@ void CloseVideoSource(VideoSource* source) {
 }
 
 bool ReadVideoImage(const char* command, const VideoArguments& args, std::vector<uint8_t>* image) {
+  VideoSource source;  // the checks every command makes, with their messages
+  if (!OpenVideoSource(command, args, 0, &source)) return false;
+  CloseVideoSource(&source);
   errno = 0;
   FILE* f = std::fopen(args.path.c_str(), "rb");
   if (!f) {
-    ReportVideoError(command, args, CannotOpen());
+    ReportVideoError(command, args, CannotOpen(args.path));
     return false;
   }
   std::fseek(f, 0, SEEK_END);

@@ -28,11 +28,13 @@ struct VideoSource {
   Vexo* vexo = nullptr;
 };
 
-// Opens the video; on failure prints "vexotool COMMAND: FILE: reason" and answers false.
+// Opens the video and checks that its picture can be decoded: the one validation every
+// command makes. On failure prints "vexotool COMMAND: FILE: reason" and answers false.
 bool OpenVideoSource(const char* command, const VideoArguments& args, uint32_t flags, VideoSource* source);
 void CloseVideoSource(VideoSource* source);
 
-// Reads the whole video (from the offset to the end of the file); false with a message.
+// Reads the whole video (from the offset to the end of the file) once it has passed
+// OpenVideoSource's checks; false with a message.
 bool ReadVideoImage(const char* command, const VideoArguments& args, std::vector<uint8_t>* image);
 
 // "truncated at frame N (...)" or "malformed frame N (...)" for a video that stopped decoding.
