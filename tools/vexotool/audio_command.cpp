@@ -10,17 +10,21 @@
 
 #include "tools/vexotool/audio/track_audio.h"
 #include "tools/vexotool/commands.h"
+#include "tools/vexotool/options.h"
 #include "tools/vexotool/video/video_source.h"
 #include "vexo/header.h"
 
 namespace {
 
-const char kUsage[] = "audio FILE --track T --out OUT.wav [--offset N]";
+const char kHelp[] =
+    "usage: vexotool audio FILE --track T --out OUT.wav [--offset N]\n"
+    "The sound that track T's chunks decode to, frame 0 to the last, in the track's own format.\n"
+    "  --track T    the track, 0 to 6\n"
+    "  --out FILE   the WAV file to write\n"
+    "  --offset N   the video starts N bytes into the file (decimal, or hexadecimal after 0x)\n"
+    "Options may also be written --name=value.\n";
 
-int Usage(const std::string& problem) {
-  std::fprintf(stderr, "vexotool audio: %s\nusage: vexotool %s\n", problem.c_str(), kUsage);
-  return 1;
-}
+int Usage(const std::string& problem) { return OptionError("audio", problem); }
 
 bool ParseNumber(const char* text, unsigned long long limit, unsigned long long* value) {
   if (!*text || *text == '-' || *text == '+') return false;
@@ -36,12 +40,20 @@ struct AudioArguments {
   std::string out;
 };
 
-int Parse(int argc, char** argv, AudioArguments* args) {
+// Answers 0 to go on, else the exit status.
+int Parse(int argc, char** argv, AudioArguments* args, bool* helpShown) {
+  const std::vector<std::string> list = SplitOptionValues(argc, argv);
+  if (AsksForHelp(list)) {
+    std::fputs(kHelp, stdout);
+    *helpShown = true;
+    return 1;
+  }
+  argc = int(list.size());
   for (int i = 0; i < argc; ++i) {
-    const std::string arg = argv[i];
+    const std::string& arg = list[i];
     if (arg == "--track" || arg == "--out" || arg == "--offset") {
       if (i + 1 >= argc) return Usage(arg + " needs a value");
-      const char* value = argv[++i];
+      const char* value = list[++i].c_str();
       unsigned long long number = 0;
       if (arg == "--out") {
         args->out = value;
@@ -119,7 +131,8 @@ int Extract(const AudioArguments& args, Vexo* v) {
 
 int RunAudioCommand(int argc, char** argv) {
   AudioArguments args;
-  if (Parse(argc, argv, &args)) return 1;
+  bool helpShown = false;
+  if (Parse(argc, argv, &args, &helpShown)) return helpShown ? 0 : 1;
   VideoSource source;
   if (!OpenVideoSource("audio", args.video, 0, &source)) return 1;
   const int status = Extract(args, source.vexo);

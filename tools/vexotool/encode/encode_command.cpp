@@ -5,17 +5,21 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "tools/vexotool/commands.h"
 #include "tools/vexotool/encode/encoder.h"
 #include "tools/vexotool/encode/output_file.h"
+#include "tools/vexotool/options.h"
 
 namespace {
 
-const char kUsage[] =
+const char kHelp[] =
     "usage: vexotool encode --out FILE.vxo [options] FRAME...\n"
-    "  FRAME: PNG files or directories of PNG files (sorted by name), all the same size\n"
+    "Makes a Vexo file from PNG pictures and sound files.\n"
+    "  FRAME: PNG files or directories of PNG files (numbers in names sorted by value), all the same size\n"
+    "  --out FILE.vxo         the file to write; replaced only when the encode succeeds\n"
     "  --version 2|4          file version (default 4)\n"
     "  --fps F                frames per second, 0.001 to 100000 (default 15)\n"
     "  --frame-time-ms N      milliseconds per frame, 0.01 to 1000000\n"
@@ -26,13 +30,11 @@ const char kUsage[] =
     "  --dither               error diffusion when quantising RGB pictures\n"
     "  --lossy N              merge blocks within N per colour component into skips or fills\n"
     "  --track T:FILE[:CODEC[:QUALITY]]   sound track T (0-6); CODEC pcm, dpcm, dct or rdft\n"
-    "                         (default pcm); QUALITY 1-10 for dct and rdft (default 5)\n";
+    "                         (default pcm); QUALITY 1-10 for dct and rdft (default 5)\n"
+    "  --quiet                no progress lines\n"
+    "Options may also be written --name=value.\n";
 
-int Usage(const char* problem) {
-  if (problem) std::fprintf(stderr, "vexotool encode: %s\n", problem);
-  std::fputs(kUsage, stderr);
-  return 1;
-}
+int Usage(const char* problem) { return OptionError("encode", problem); }
 
 // Plain decimal numbers only: no blanks, no units, no hexadecimal or exponents.
 bool IsPlainNumber(const char* s, bool fraction) {
@@ -154,33 +156,40 @@ void PrintSummary(const EncodeSummary& s, const std::string& out) {
 }  // namespace
 
 int RunEncodeCommand(int argc, char** argv) {
+  const std::vector<std::string> args = SplitOptionValues(argc, argv);
+  if (args.empty()) {
+    std::fputs(kHelp, stderr);
+    return 1;
+  }
+  if (AsksForHelp(args)) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  argc = int(args.size());
   EncodeOptions options;
-  options.progress = true;
+  options.progress = isatty(STDERR_FILENO) == 1;
   std::string out;
   std::vector<std::string> inputs;
   bool paceSet = false;
   for (int i = 0; i < argc; ++i) {
-    const std::string a = argv[i];
+    const std::string& a = args[i];
     const bool hasValue = i + 1 < argc;
     long n;
-    if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (a == "--out" && hasValue) {
-      out = argv[++i];
+    if (a == "--out" && hasValue) {
+      out = args[++i].c_str();
     } else if (a == "--version" && hasValue) {
-      if (!ParseInt(argv[++i], 2, 4, &n) || n == 3) return Usage("--version takes 2 or 4");
+      if (!ParseInt(args[++i].c_str(), 2, 4, &n) || n == 3) return Usage("--version takes 2 or 4");
       options.version = static_cast<int>(n);
     } else if (a == "--fps" && hasValue) {
       double fps;
-      if (!ParseDecimal(argv[++i], 0.001, 100000, &fps))
+      if (!ParseDecimal(args[++i].c_str(), 0.001, 100000, &fps))
         return Usage("--fps takes frames per second, a number from 0.001 to 100000");
       if (paceSet) return Usage("give --fps or --frame-time-ms, not both");
       options.frameRate = -static_cast<int32_t>(std::lround(100000.0 / fps));
       paceSet = true;
     } else if (a == "--frame-time-ms" && hasValue) {
       double ms;
-      if (!ParseDecimal(argv[++i], 0.01, 1000000, &ms))
+      if (!ParseDecimal(args[++i].c_str(), 0.01, 1000000, &ms))
         return Usage("--frame-time-ms takes milliseconds, a number from 0.01 to 1000000");
       if (paceSet) return Usage("give --fps or --frame-time-ms, not both");
       // Whole milliseconds are stored as such, others in 10-microsecond units.
@@ -194,19 +203,21 @@ int RunEncodeCommand(int argc, char** argv) {
     } else if (a == "--double") {
       options.doubled = true;
     } else if (a == "--palette" && hasValue) {
-      std::string p = argv[++i];
+      std::string p = args[++i].c_str();
       if (p == "per-video") options.adaptivePalette = false;
       else if (p == "adaptive") options.adaptivePalette = true;
       else return Usage("--palette takes per-video or adaptive");
+    } else if (a == "--quiet") {
+      options.progress = false;
     } else if (a == "--dither") {
       options.dither = true;
     } else if (a == "--lossy" && hasValue) {
-      if (!ParseInt(argv[++i], 0, 255, &n)) return Usage("--lossy takes 0 to 255");
+      if (!ParseInt(args[++i].c_str(), 0, 255, &n)) return Usage("--lossy takes 0 to 255");
       options.lossy = static_cast<int>(n);
     } else if (a == "--track" && hasValue) {
       TrackRequest t;
       std::string problem;
-      const std::string spec = argv[++i];
+      const std::string spec = args[++i].c_str();
       if (!ParseTrack(spec, &t, &problem)) return Usage(("--track " + spec + ": " + problem).c_str());
       options.tracks.push_back(t);
     } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {

@@ -12,7 +12,13 @@
 
 namespace {
 
-const char kUsage[] = "bench FILE [--repeat N] [--offset N]";
+const char kHelp[] =
+    "usage: vexotool bench FILE [--repeat N] [--offset N]\n"
+    "Decodes every frame (pictures into memory, the sound of every track) and prints one JSON line\n"
+    "with the speeds: video frames and pixels a second, seconds of sound decoded a second per track.\n"
+    "  --repeat N   decode the whole video N times (default 1)\n"
+    "  --offset N   the video starts N bytes into the file (decimal, or hexadecimal after 0x)\n"
+    "Options may also be written --name=value.\n";
 constexpr uint64_t kLargestPicture = 1u << 26;
 
 struct VideoSpeed {
@@ -67,7 +73,7 @@ int BenchVideo(const VideoArguments& args, const std::vector<uint8_t>& image, Vi
 
 int RunBenchCommand(int argc, char** argv) {
   VideoArguments args;
-  if (!ParseVideoArguments("bench", kUsage, {"--offset", "--repeat"}, argc, argv, &args)) return 1;
+  if (!ParseVideoArguments("bench", kHelp, {"--offset", "--repeat"}, argc, argv, &args)) return args.helpShown ? 0 : 1;
   std::vector<uint8_t> image;
   if (!ReadVideoImage("bench", args, &image)) return 1;
   VideoSpeed video;

@@ -5,13 +5,20 @@
 #include <vector>
 
 #include "tools/vexotool/commands.h"
+#include "tools/vexotool/options.h"
 #include "tools/vexotool/video/image_writer.h"
 #include "tools/vexotool/video/picture_buffer.h"
 #include "tools/vexotool/video/video_source.h"
 
 namespace {
 
-const char kUsage[] = "frames FILE --out DIR [--offset N] [--format png|ppm]";
+const char kHelp[] =
+    "usage: vexotool frames FILE --out DIR [--offset N] [--format png|ppm]\n"
+    "Every regular frame as a picture, frame_00000.png and on, through that frame's palette.\n"
+    "  --out DIR      the folder for the pictures (created when missing)\n"
+    "  --format F     png (default) or ppm\n"
+    "  --offset N     the video starts N bytes into the file (decimal, or hexadecimal after 0x)\n"
+    "Options may also be written --name=value.\n";
 
 std::string FrameName(const VideoArguments& args, uint32_t k) {
   char name[32];
@@ -46,11 +53,9 @@ int Decode(const VideoArguments& args, Vexo* v) {
 
 int RunFramesCommand(int argc, char** argv) {
   VideoArguments args;
-  if (!ParseVideoArguments("frames", kUsage, {"--offset", "--out", "--format"}, argc, argv, &args)) return 1;
-  if (args.outDir.empty()) {
-    std::fprintf(stderr, "vexotool frames: no --out DIR given\nusage: vexotool %s\n", kUsage);
-    return 1;
-  }
+  if (!ParseVideoArguments("frames", kHelp, {"--offset", "--out", "--format"}, argc, argv, &args))
+    return args.helpShown ? 0 : 1;
+  if (args.outDir.empty()) return OptionError("frames", "no --out DIR given");
   std::error_code ec;
   std::filesystem::create_directories(args.outDir, ec);
   if (ec) return ReportVideoError("frames", args, "cannot create " + args.outDir + " (" + ec.message() + ")");

@@ -10,7 +10,12 @@
 
 namespace {
 
-const char kUsage[] = "info FILE [--offset N] [--json]";
+const char kHelp[] =
+    "usage: vexotool info FILE [--offset N] [--json]\n"
+    "The header of a video and the facts derived from it; every frame is checked.\n"
+    "  --offset N   the video starts N bytes into the file (decimal, or hexadecimal after 0x)\n"
+    "  --json       one JSON line\n"
+    "Options may also be written --name=value.\n";
 
 struct TrackFacts {
   int index;
@@ -69,7 +74,7 @@ void PrintText(const Vexo* v, uint32_t storedHeight) {
 
 int RunInfoCommand(int argc, char** argv) {
   VideoArguments args;
-  if (!ParseVideoArguments("info", kUsage, {"--offset", "--json"}, argc, argv, &args)) return 1;
+  if (!ParseVideoArguments("info", kHelp, {"--offset", "--json"}, argc, argv, &args)) return args.helpShown ? 0 : 1;
   VideoSource source;
   if (!OpenVideoSource("info", args, 0, &source)) return 1;
   Vexo* v = source.vexo;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "platform/win32/win32_kernel.h"
+#include "tools/vexotool/options.h"
 #include "tools/vexotool/video/picture_buffer.h"
 
 namespace {
@@ -37,47 +38,54 @@ std::string CannotOpen(const std::string& path) {
   return errno ? std::string("cannot open the file (") + std::strerror(errno) + ")" : "cannot open the file";
 }
 
-bool Usage(const char* command, const char* usage, const std::string& problem) {
-  std::fprintf(stderr, "vexotool %s: %s\nusage: vexotool %s\n", command, problem.c_str(), usage);
+bool Usage(const char* command, const std::string& problem) {
+  OptionError(command, problem);
   return false;
 }
 
 }  // namespace
 
-bool ParseVideoArguments(const char* command, const char* usage, const std::vector<std::string>& accepted,
+bool ParseVideoArguments(const char* command, const char* help, const std::vector<std::string>& accepted,
                          int argc, char** argv, VideoArguments* out) {
+  const std::vector<std::string> args = SplitOptionValues(argc, argv);
+  if (AsksForHelp(args)) {
+    std::fputs(help, stdout);
+    out->helpShown = true;
+    return false;
+  }
+  argc = int(args.size());
   for (int i = 0; i < argc; ++i) {
-    const std::string arg = argv[i];
+    const std::string& arg = args[i];
     const bool known = std::find(accepted.begin(), accepted.end(), arg) != accepted.end();
-    if (arg.size() > 1 && arg[0] == '-' && !known) return Usage(command, usage, "unknown option " + arg);
+    if (arg.size() > 1 && arg[0] == '-' && !known) return Usage(command, "unknown option " + arg);
     if (arg == "--json") {
       out->json = true;
       continue;
     }
     if (arg[0] == '-') {
-      if (i + 1 >= argc) return Usage(command, usage, arg + " needs a value");
-      const char* value = argv[++i];
+      if (i + 1 >= argc) return Usage(command, arg + " needs a value");
+      const char* value = args[++i].c_str();
       uint64_t number = 0;
       if (arg == "--offset") {
-        if (!ParseUnsigned(value, 0xFFFFFFFFu, &number)) return Usage(command, usage, "bad offset " + std::string(value));
+        if (!ParseUnsigned(value, 0xFFFFFFFFu, &number)) return Usage(command, "bad offset " + std::string(value));
         out->offset = uint32_t(number);
       } else if (arg == "--repeat") {
         if (!ParseUnsigned(value, 1000000, &number) || number == 0)
-          return Usage(command, usage, "bad repeat count " + std::string(value));
+          return Usage(command, "bad repeat count " + std::string(value));
         out->repeat = uint32_t(number);
       } else if (arg == "--out") {
         out->outDir = value;
       } else if (arg == "--format") {
         out->format = value;
         if (out->format != "png" && out->format != "ppm")
-          return Usage(command, usage, "unknown format " + out->format + " (png or ppm)");
+          return Usage(command, "unknown format " + out->format + " (png or ppm)");
       }
       continue;
     }
-    if (!out->path.empty()) return Usage(command, usage, "more than one file named");
+    if (!out->path.empty()) return Usage(command, "more than one file named");
     out->path = arg;
   }
-  if (out->path.empty()) return Usage(command, usage, "no file named");
+  if (out->path.empty()) return Usage(command, "no file named");
   return true;
 }
 

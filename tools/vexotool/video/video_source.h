@@ -15,11 +15,13 @@ struct VideoArguments {
   std::string outDir;         // --out DIR
   std::string format = "png"; // --format png|ppm
   uint32_t repeat = 1;        // --repeat N
+  bool helpShown = false;     // --help or -h: the help was printed, nothing else to do
 };
 
-// Parses argv; `accepted` lists the options the command takes ("--json", "--out", ...).
-// On error prints "vexotool COMMAND: problem" and the usage line, and answers false.
-bool ParseVideoArguments(const char* command, const char* usage, const std::vector<std::string>& accepted,
+// Parses argv ("--name=value" too); `accepted` lists the options the command takes
+// ("--json", "--out", ...). On error prints one line naming the problem and answers false;
+// when help is asked for, prints `help` on stdout, sets helpShown and answers false.
+bool ParseVideoArguments(const char* command, const char* help, const std::vector<std::string>& accepted,
                          int argc, char** argv, VideoArguments* out);
 
 // A video open from a file at an offset, through a file handle that it owns.
