@@ -46,7 +46,7 @@ bool Usage(const char* command, const std::string& problem) {
 }  // namespace
 
 bool ParseVideoArguments(const char* command, const char* help, const std::vector<std::string>& accepted,
-                         int argc, char** argv, VideoArguments* out) {
+                         int argc, char** argv, VideoArguments* out, bool severalFiles) {
   const std::vector<std::string> args = SplitOptionValues(argc, argv);
   if (AsksForHelp(args)) {
     std::fputs(help, stdout);
@@ -82,8 +82,9 @@ bool ParseVideoArguments(const char* command, const char* help, const std::vecto
       }
       continue;
     }
-    if (!out->path.empty()) return Usage(command, "more than one file named");
-    out->path = arg;
+    if (!out->path.empty() && !severalFiles) return Usage(command, "more than one file named");
+    if (out->path.empty()) out->path = arg;
+    out->paths.push_back(arg);
   }
   if (out->path.empty()) return Usage(command, "no file named");
   return true;
@@ -104,6 +105,7 @@ bool OpenVideoSource(const char* command, const VideoArguments& args, uint32_t f
   }
   DWORD high = 0;
   const uint64_t size = uint64_t(GetFileSize(source->file, &high)) | uint64_t(high) << 32;
+  source->fileBytes = size;
   LONG offsetHigh = 0;
   if (args.offset > size || SetFilePointer(source->file, LONG(args.offset), &offsetHigh, FILE_BEGIN) != args.offset) {
     ReportVideoError(command, args, "offset " + std::to_string(args.offset) + " is past the end of the file");

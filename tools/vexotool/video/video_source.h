@@ -9,7 +9,8 @@
 
 // FILE [--offset N] plus the flags a command accepts; unknown arguments are errors.
 struct VideoArguments {
-  std::string path;
+  std::string path;           // the first file named
+  std::vector<std::string> paths;  // every file named (one unless the command takes several)
   uint32_t offset = 0;
   bool json = false;          // --json
   std::string outDir;         // --out DIR
@@ -22,12 +23,13 @@ struct VideoArguments {
 // ("--json", "--out", ...). On error prints one line naming the problem and answers false;
 // when help is asked for, prints `help` on stdout, sets helpShown and answers false.
 bool ParseVideoArguments(const char* command, const char* help, const std::vector<std::string>& accepted,
-                         int argc, char** argv, VideoArguments* out);
+                         int argc, char** argv, VideoArguments* out, bool severalFiles = false);
 
 // A video open from a file at an offset, through a file handle that it owns.
 struct VideoSource {
   HANDLE file = nullptr;
   Vexo* vexo = nullptr;
+  uint64_t fileBytes = 0;  // the size of the whole file
 };
 
 // Opens the video and checks that its picture can be decoded: the one validation every
