@@ -58,8 +58,8 @@ bool ParseVideoArguments(const char* command, const char* help, const std::vecto
     const std::string& arg = args[i];
     const bool known = std::find(accepted.begin(), accepted.end(), arg) != accepted.end();
     if (arg.size() > 1 && arg[0] == '-' && !known) return Usage(command, "unknown option " + arg);
-    if (arg == "--json") {
-      out->json = true;
+    if (arg == "--json" || arg == "--palette") {
+      (arg == "--json" ? out->json : out->palette) = true;
       continue;
     }
     if (arg[0] == '-') {
@@ -73,6 +73,10 @@ bool ParseVideoArguments(const char* command, const char* help, const std::vecto
         if (!ParseUnsigned(value, 1000000, &number) || number == 0)
           return Usage(command, "bad repeat count " + std::string(value));
         out->repeat = uint32_t(number);
+      } else if (arg == "--first" || arg == "--last") {
+        if (!ParseUnsigned(value, 0xFFFFFFFEu, &number))
+          return Usage(command, arg + " takes a frame number, not " + std::string(value));
+        (arg == "--first" ? out->first : out->last) = uint32_t(number);
       } else if (arg == "--out") {
         out->outDir = value;
       } else if (arg == "--format") {

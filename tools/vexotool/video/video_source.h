@@ -16,6 +16,9 @@ struct VideoArguments {
   std::string outDir;         // --out DIR
   std::string format = "png"; // --format png|ppm
   uint32_t repeat = 1;        // --repeat N
+  uint32_t first = 0;         // --first N
+  uint32_t last = UINT32_MAX; // --last N
+  bool palette = false;       // --palette
   bool helpShown = false;     // --help or -h: the help was printed, nothing else to do
 };
 
