@@ -26,7 +26,9 @@ struct Progress {
       step = what;
       stepStart = now;
     }
-    if (now - start < std::chrono::seconds(1) || now - last < std::chrono::milliseconds(500)) return;
+    if (now - start < std::chrono::seconds(1) || now - last < std::chrono::milliseconds(500) ||
+        now - stepStart < std::chrono::milliseconds(200))  // a speed needs some time to measure
+      return;
     last = now;
     shown = true;
     const double seconds = std::chrono::duration<double>(now - stepStart).count();
