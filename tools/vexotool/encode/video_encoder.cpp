@@ -100,8 +100,6 @@ uint64_t BuildCodingTrees(VideoCoding* c, std::string* error) {
   return best;
 }
 
-void FreeTokens(VideoCoding* c) { std::vector<uint32_t>().swap(c->tokens); }
-
 constexpr int kRefinePasses = 2;
 constexpr size_t kKeepLimit = size_t(512) << 20;  // bytes of pictures kept for the last search
 
@@ -205,9 +203,6 @@ bool BuildVideoTrees(VideoEncoder* v, std::string* error) {
     }
     if (!bits) *error = why;
   }
-  // Only the chosen coding's tokens are written; the others keep their trees.
-  for (VideoCoding& c : v->codings)
-    if (&c != v->chosen) FreeTokens(&c);
   // Searches again over the kept pictures with the codes of the best coding, and again
   // with the codes of that refined coding while each pass gives a smaller file.
   if (v->chosen && v->keeping) {
@@ -216,8 +211,6 @@ bool BuildVideoTrees(VideoEncoder* v, std::string* error) {
     uint64_t bits = BuildCodingTrees(&v->refined, &why);
     for (int pass = 1; bits && bits < best; ++pass) {
       best = bits;
-      for (VideoCoding& c : v->codings)  // the refined coding replaces the one it came from
-        if (&c == v->chosen) FreeTokens(&c);
       v->chosen = &v->refined;
       if (pass == kRefinePasses) break;
       VideoCoding next;
