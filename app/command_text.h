@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-// A blank: code 32 or less read as a signed 8-bit value (so 0x80..0xFF too), never NUL.
-inline bool IsBlank(char c) { return c != '\0' && static_cast<signed char>(c) <= 32; }
+// A blank: codes 1 to 32. Bytes 0x80..0xFF are letters (UTF-8 or a code page), never NUL.
+inline bool IsBlank(char c) { return c != '\0' && static_cast<unsigned char>(c) <= 32; }
 // The character at i, or NUL past the end.
 inline char CharAt(const std::string& s, size_t i) { return i < s.size() ? s[i] : '\0'; }
 // Switch letters compare without regard to case.

@@ -2,7 +2,9 @@
 
 #include "app/command_text.h"
 
-void TakeNextFileName(std::string& name, std::string& list) {
+namespace {
+
+void TakeName(std::string& name, std::string& list) {
   size_t start = 0;
   while (start < list.size() && IsBlank(list[start])) ++start;
   list.erase(0, start);
@@ -26,4 +28,11 @@ void TakeNextFileName(std::string& name, std::string& list) {
   if (consumed < list.size() && list[consumed] == ',') ++consumed;
   list.erase(0, consumed);
   TrimBlanks(name);
+}
+
+}  // namespace
+
+void TakeNextFileName(std::string& name, std::string& list) {
+  do TakeName(name, list);
+  while (name.empty() && !list.empty());
 }

@@ -11,6 +11,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool FindFlagSwitch(std::string& line, char letter) {
   for (size_t i = line.find('/'); i != std::string::npos; i = line.find('/', i + 1)) {
     if (i + 1 >= line.size() || !SameLetter(line[i + 1], letter)) continue;
+    // Read as signed: blanks, "!" to "/" and bytes 0x80..0xFF end a flag switch.
     const char next = CharAt(line, i + 2);
     if (next == '\0' || static_cast<signed char>(next) <= '/') {
       line.erase(i, 2);

@@ -79,11 +79,21 @@ TEST(TakeNextFileName, Cases) {
   EXPECT_EQ(Names("\" padded \"x"), (V{"padded", "x"}));
   EXPECT_EQ(Names("\"a b\" , c"), (V{"a b", "c"}));
   EXPECT_EQ(Names("\"open rest of list"), (V{"\"open rest of list"}));
-  EXPECT_EQ(Names("x\x90y\tz"), (V{"x", "y", "z"}));
+  EXPECT_EQ(Names("x\x90y\tz"), (V{"x\x90y", "z"}));  // only codes 1 to 32 are blanks
   EXPECT_EQ(Names("file.vxo|4096 :91648"), (V{"file.vxo|4096", ":91648"}));
   EXPECT_EQ(Names("   "), V{});
+  EXPECT_EQ(Names("\"\" a.vxo \"  \" , b.vxo \"\""), (V{"a.vxo", "b.vxo"}));  // empty names are skipped
+  EXPECT_EQ(Names("\"\" \" \""), V{});
   const std::string longName(300, 'n');  // longer than the 128-byte buffers: kept whole
   EXPECT_EQ(Names((longName + " b").c_str()), (V{longName, "b"}));
+}
+
+TEST(TakeNextFileName, AccentedLettersAreKeptAtBothEnds) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Names("été.vxo résumé.vxo"), (V{"été.vxo", "résumé.vxo"}));
+  EXPECT_EQ(Names("\"été à l'ouest é\" , Ève"), (V{"été à l'ouest é", "Ève"}));
+  EXPECT_EQ(Names("\"  é  \"ü"), (V{"é", "ü"}));
+  EXPECT_EQ(Names("\xFF\x80"), V{"\xFF\x80"});
 }
 
 class CombinedLineTest : public ::testing::Test {

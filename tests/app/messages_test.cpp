@@ -62,6 +62,7 @@ TEST(ShowMessage, JoinsTextsAndPicksTheCaption) {
       {nullptr, " Error opening file: ", "a.vxo", nullptr, "[VexoPlay] Error opening file: a.vxo\n"},
       {"Cap", "  two blanks", nullptr, "!", "[Cap]  two blanks!\n"},
       {"Cap", "x", "y", "z", "[Cap] xyz\n"},
+      {"Cap", "été.vxo", nullptr, nullptr, "[Cap] été.vxo\n"},  // an accented first letter is kept
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();

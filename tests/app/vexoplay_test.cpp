@@ -60,6 +60,16 @@ TEST(Vexoplay, ReportsWhatItWouldPlay) {
   EXPECT_NE(run.output.find("would play \"\\tmp\"\n"), std::string::npos) << run.output;
 }
 
+TEST(Vexoplay, AccentedAndEmptyNames) {
+  const PlayerRun run = RunPlayer(kPlayer, "'  ' été.vxo \"\" '\"\"' 'ñandú é' résumé");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("would play \"été.vxo\"\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("would play \"ñandú é\"\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("would play \"résumé\"\n"), std::string::npos) << run.output;
+  const PlayerRun empty = RunPlayer(kPlayer, "'' '  ' '\"\"'");
+  EXPECT_EQ(empty.output, kHelpBox);
+}
+
 // The marker occurs once; answers the position of the bytes after it, or npos.
 size_t FindBlock(const std::string& image, const char* marker) {
   const size_t at = image.find(marker);

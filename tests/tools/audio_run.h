@@ -6,23 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tests/tools/tool_run.h"
 #include "tools/vexotool/commands.h"
 
-struct ToolRun {
-  int status;
-  std::string err;
-};
-
-inline ToolRun RunAudio(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  testing::internal::CaptureStderr();
-  const int status = RunAudioCommand(int(argv.size()), argv.data());
-  std::fflush(stderr);
-  return {status, testing::internal::GetCapturedStderr()};
-}
+inline ToolRun RunAudio(std::vector<std::string> args) { return RunTool(RunAudioCommand, std::move(args)); }
 
 struct Wav {
   SF_INFO info{};

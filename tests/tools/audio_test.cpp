@@ -163,4 +163,41 @@ TEST_F(AudioFixture, TruncatedFileSaysSo) {
   EXPECT_NE(r.err.find("truncated at frame 2"), std::string::npos) << r.err;
 }
 
+TEST_F(AudioFixture, StdoutAndTheVideosLength) {
+  video.frameRate = 10;  // 10 ms a frame: 30 ms of video, 2646 bytes of 22050 Hz 16-bit stereo
+  for (int k = 0; k < 3; ++k) {
+    std::vector<uint8_t> pcm(2000);
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = uint8_t(k * 50 + i);
+    video.frames[k].sound[0] = pcm;
+  }
+  const std::vector<uint8_t> bytes = video.Bytes();
+  const Wav whole = Extract(0, bytes);
+  ASSERT_EQ(whole.bytes.size(), 6000u);
+  TempFile file(bytes);
+  ToolRun run = RunAudio({file.path, "--track", "0", "--out", wavPath, "--video-length"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Wav cut = ReadWav(wavPath);
+  EXPECT_EQ(cut.info.frames, 661);  // 30 ms at 22050 Hz
+  EXPECT_EQ(cut.bytes, std::vector<uint8_t>(whole.bytes.begin(), whole.bytes.begin() + 2644));
+  // "-" writes the same file to stdout.
+  for (bool videoLength : {false, true}) {
+    std::vector<std::string> args = {file.path, "--track", "0", "--out", "-"};
+    if (videoLength) args.push_back("--video-length");
+    const ToolRun piped = RunAudio(args);
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    ASSERT_EQ(RunAudio({file.path, "--track", "0", "--out", wavPath, videoLength ? "--video-length" : "--track=0"}).status, 0);
+    std::FILE* f = std::fopen(wavPath.c_str(), "rb");
+    std::string written;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) written.append(buffer, n);
+    std::fclose(f);
+    EXPECT_EQ(piped.out, written);
+  }
+  video.frameRate = 0;
+  TempFile unpaced(video.Bytes());
+  run = RunAudio({unpaced.path, "--track", "0", "--out", wavPath, "--video-length"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("unpaced"), std::string::npos) << run.err;
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -165,6 +167,39 @@ TEST(Frames, ArgumentErrors) {
   EXPECT_EQ(RunFrames({file.path}), 1);  // no --out
   EXPECT_EQ(RunFrames({file.path, "--out", "/tmp/x", "--format", "gif"}), 1);
   EXPECT_EQ(RunFrames({file.path, "--out"}), 1);
+}
+
+TEST(Frames, ARangeOfFramesAndIndexedPictures) {
+  TempFile file(FillVideoOf({1, -1, 2, 3}).Bytes());
+  OutDir out;
+  std::string err;
+  ASSERT_EQ(RunFrames({file.path, "--out", out.path, "--first", "1", "--last=2", "--palette"}, &err), 0) << err;
+  EXPECT_EQ(err, "");
+  EXPECT_FALSE(std::filesystem::exists(out.Frame(0, "png")));
+  EXPECT_FALSE(std::filesystem::exists(out.Frame(3, "png")));
+  // Frame 1 repeats frame 0's picture; frame 2 is green, through the frame's own palette.
+  const uint8_t* expected[] = {nullptr, kRed, kGreen};
+  for (int k = 1; k <= 2; ++k) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, out.Frame(k, "png").c_str()));
+    EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_COLORMAP) << "frame " << k;
+    EXPECT_EQ(image.colormap_entries, 256u);
+    png_image_free(&image);
+    const Picture p = ReadPng(out.Frame(k, "png"));
+    EXPECT_TRUE(Is(p.At(0, 0), expected[k]) && Is(p.At(63, 63), expected[k])) << "frame " << k;
+  }
+  // A second run into the same folder names the pictures it did not write.
+  ASSERT_EQ(RunFrames({file.path, "--out", out.path, "--last", "0"}, &err), 0) << err;
+  EXPECT_EQ(err, "vexotool frames: " + out.path + ": warning: 2 other frame pictures were already there and were left\n");
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {"--first", "4"}, {"--first", "2", "--last", "1"}, {"--first", "x"}, {"--palette", "--format", "ppm"}}) {
+    std::vector<std::string> args = {file.path, "--out", out.path};
+    args.insert(args.end(), bad.begin(), bad.end());
+    EXPECT_EQ(RunFrames(args, &err), 1) << bad[0];
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
 }
 
 }  // namespace

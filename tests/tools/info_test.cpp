@@ -1,26 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "tests/support/vexo_file.h"
+#include "tests/tools/tool_run.h"
 #include "tools/vexotool/commands.h"
 
 namespace {
-
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun RunTool(int (*command)(int, char**), std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  const int status = command(int(argv.size()), argv.data());
-  std::fflush(stdout);
-  std::fflush(stderr);
-  ToolRun r{status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
-  return r;
-}
 
 TEST(Info, JsonFacts) {
   TestVideo video = FillVideoOf({1, 2, 3, 1});
@@ -42,14 +29,40 @@ TEST(Info, JsonFacts) {
   const size_t first = TestVideo::FrameBytes(video.frames[0]).size();
   const size_t total = first + 4 * frame;
   EXPECT_EQ(r.out,
-            "{\"signature\": \"VXO4\", \"width\": 64, \"height\": 64, \"reportedHeight\": 128, \"frameCount\": 4, "
+            "{\"file\": \"" + file.path + "\", \"signature\": \"VXO4\", \"width\": 64, \"height\": 64, \"reportedHeight\": 128, \"frameCount\": 4, "
             "\"frameRate\": -6667, \"frameTime\": 6667, \"ringFrame\": true, \"interlaced\": true, \"doubled\": false, "
             "\"tracks\": [{\"index\": 1, \"rate\": 22050, \"channels\": 2, \"bits\": 16, \"codec\": \"dpcm\"}, "
             "{\"index\": 3, \"rate\": 11025, \"channels\": 1, \"bits\": 8, \"codec\": \"pcm\"}, "
             "{\"index\": 5, \"rate\": 32000, \"channels\": 1, \"bits\": 8, \"codec\": \"dct\"}], "
             "\"largestFrame\": " + std::to_string(first) + ", \"averageFrameSize\": " + std::to_string(total / 5) +
-            ", \"peakSecondBytes\": " + std::to_string(total) + ", \"peakSecondFrame\": 1}\n");
+            ", \"peakSecondBytes\": " + std::to_string(total) + ", \"peakSecondFrame\": 1, \"fileBytes\": " +
+            std::to_string(bytes.size()) + ", \"videoBytes\": " + std::to_string(bytes.size() - 5000) +
+            ", \"durationSeconds\": 0.26668, \"framesPerSecond\": 14.99925, \"averageBitsPerSecond\": " +
+            std::to_string(std::lround((bytes.size() - 5000) * 8 / 0.26668)) + "}\n");
   EXPECT_EQ(r.err, "");
+}
+
+TEST(Info, SeveralFilesGiveOneBlockOrLineEach) {
+  TestVideo paced = FillVideoOf({1, 2, 3, 1});
+  paced.frameRate = 250;  // 250 ms a frame: one second
+  TempFile first(paced.Bytes()), second(FillVideoOf({1, 2}).Bytes()), bad(std::vector<uint8_t>(300, 'x'));
+  const ToolRun json = RunTool(RunInfoCommand, {first.path, bad.path, "--json", second.path});
+  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 2) << json.out;
+  EXPECT_EQ(json.out.rfind("{\"file\": \"" + first.path + "\", ", 0), 0u) << json.out;
+  EXPECT_NE(json.out.find("\n{\"file\": \"" + second.path + "\", "), std::string::npos) << json.out;
+  const std::string bits = std::to_string(paced.Bytes().size() * 8);
+  EXPECT_NE(json.out.find("\"durationSeconds\": 1.00000, \"framesPerSecond\": 4.00000, \"averageBitsPerSecond\": " + bits +
+                          "}\n"),
+            std::string::npos)
+      << json.out;
+  EXPECT_EQ(json.err, "vexotool info: " + bad.path + ": not a Vexo file\n");
+  const ToolRun text = RunTool(RunInfoCommand, {first.path, second.path});
+  EXPECT_EQ(text.status, 0);
+  EXPECT_EQ(text.out.rfind("file             " + first.path + "\n", 0), 0u) << text.out;
+  EXPECT_NE(text.out.find("\n\nfile             " + second.path + "\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("duration         1.000 s\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("file size        " + std::to_string(paced.Bytes().size()) + " bytes\n"), std::string::npos);
 }
 
 TEST(Info, TextSummary) {

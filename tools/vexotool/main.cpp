@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/version.h"
 #include "tools/vexotool/commands.h"
 
 namespace {
@@ -11,33 +12,41 @@ struct Command {
   const char* usage;
 };
 
-// Commands are added here as they are built.
 const Command kCommands[] = {
     {"encode", RunEncodeCommand, "encode --out FILE.vxo [options] FRAME...   make a Vexo file from PNG pictures and sound"},
     {"info", RunInfoCommand, "info FILE [--offset N] [--json]   header and derived facts of a video"},
     {"frames", RunFramesCommand, "frames FILE --out DIR [--offset N] [--format png|ppm]   every frame as a picture"},
     {"audio", RunAudioCommand, "audio FILE --track T --out OUT.wav [--offset N]   one sound track's PCM as a WAV file"},
     {"bench", RunBenchCommand, "bench FILE [--repeat N] [--offset N]   decoding speed, one JSON line"},
-    {nullptr, nullptr, nullptr},
 };
 
-int PrintUsage(FILE* out) {
+void PrintUsage(FILE* out) {
   std::fprintf(out, "usage: vexotool COMMAND [ARGS]\n\ncommands:\n");
-  for (const Command& c : kCommands)
-    if (c.name) std::fprintf(out, "  %s\n", c.usage);
-  return 1;
+  for (const Command& c : kCommands) std::fprintf(out, "  %s\n", c.usage);
+  std::fprintf(out, "\n'vexotool COMMAND --help' describes a command; 'vexotool --version' names the version.\n");
+}
+
+bool Is(const char* arg, const char* a, const char* b = nullptr) {
+  return !std::strcmp(arg, a) || (b && !std::strcmp(arg, b));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return PrintUsage(stderr);
-  if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "help")) {
+  if (argc < 2) {
+    PrintUsage(stderr);
+    return 1;
+  }
+  if (Is(argv[1], "--help", "-h") || Is(argv[1], "help")) {
     PrintUsage(stdout);
     return 0;
   }
+  if (Is(argv[1], "--version")) {
+    std::printf("vexotool %s (%s)\n", kPlayerVersion, kPlayerName);
+    return 0;
+  }
   for (const Command& c : kCommands)
-    if (c.name && !std::strcmp(argv[1], c.name)) return c.run(argc - 2, argv + 2);
-  std::fprintf(stderr, "vexotool: unknown command '%s'\n", argv[1]);
-  return PrintUsage(stderr);
+    if (Is(argv[1], c.name)) return c.run(argc - 2, argv + 2);
+  std::fprintf(stderr, "vexotool: unknown command '%s' (see 'vexotool --help')\n", argv[1]);
+  return 1;
 }

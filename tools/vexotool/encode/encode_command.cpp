@@ -1,22 +1,28 @@
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "tools/vexotool/commands.h"
 #include "tools/vexotool/encode/encoder.h"
+#include "tools/vexotool/encode/output_file.h"
+#include "tools/vexotool/options.h"
 
 namespace {
 
-const char kUsage[] =
+const char kHelp[] =
     "usage: vexotool encode --out FILE.vxo [options] FRAME...\n"
-    "  FRAME: PNG files or directories of PNG files (sorted by name), all the same size\n"
+    "Makes a Vexo file from PNG pictures and sound files.\n"
+    "  FRAME: PNG files or directories of PNG files (numbers in names sorted by value), all the same size\n"
+    "  --out FILE.vxo         the file to write; replaced only when the encode succeeds\n"
     "  --version 2|4          file version (default 4)\n"
-    "  --fps F                frames per second (default 15)\n"
-    "  --frame-time-ms N      milliseconds per frame\n"
+    "  --fps F                frames per second, 0.001 to 100000 (default 15)\n"
+    "  --frame-time-ms N      milliseconds per frame, 0.01 to 1000000\n"
     "  --ring                 add a ring frame for seamless looping\n"
     "  --interlace            store every second line, shown interlaced\n"
     "  --double               store every second line, shown doubled\n"
@@ -24,18 +30,37 @@ const char kUsage[] =
     "  --dither               error diffusion when quantising RGB pictures\n"
     "  --lossy N              merge blocks within N per colour component into skips or fills\n"
     "  --track T:FILE[:CODEC[:QUALITY]]   sound track T (0-6); CODEC pcm, dpcm, dct or rdft\n"
-    "                         (default pcm); QUALITY 1-10 for dct and rdft (default 5)\n";
+    "                         (default pcm); QUALITY 1-10 for dct and rdft (default 5)\n"
+    "  --quiet                no progress lines\n"
+    "Options may also be written --name=value.\n";
 
-int Usage(const char* problem) {
-  if (problem) std::fprintf(stderr, "vexotool encode: %s\n", problem);
-  std::fputs(kUsage, stderr);
-  return 1;
+int Usage(const char* problem) { return OptionError("encode", problem); }
+
+// Plain decimal numbers only: no blanks, no units, no hexadecimal or exponents.
+bool IsPlainNumber(const char* s, bool fraction) {
+  if (*s == '-') ++s;
+  bool digits = false, point = false;
+  for (; *s; ++s) {
+    if (*s >= '0' && *s <= '9') digits = true;
+    else if (*s == '.' && fraction && !point) point = true;
+    else return false;
+  }
+  return digits;
 }
 
 bool ParseInt(const char* s, long low, long high, long* out) {
-  char* end = nullptr;
-  long v = std::strtol(s, &end, 10);
-  if (!*s || *end || v < low || v > high) return false;
+  if (!IsPlainNumber(s, false)) return false;
+  errno = 0;
+  const long v = std::strtol(s, nullptr, 10);
+  if (errno || v < low || v > high) return false;
+  *out = v;
+  return true;
+}
+
+bool ParseDecimal(const char* s, double low, double high, double* out) {
+  if (!IsPlainNumber(s, true)) return false;
+  const double v = std::strtod(s, nullptr);
+  if (!(v >= low && v <= high)) return false;
   *out = v;
   return true;
 }
@@ -49,19 +74,49 @@ bool ParseCodec(const std::string& s, SoundCodec* codec) {
   return true;
 }
 
-// T:FILE[:CODEC[:QUALITY]]; FILE may itself contain ':'.
-bool ParseTrack(const std::string& spec, TrackRequest* t) {
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
+// The parts after FILE when FILE does not exist as given: names the wrong one, or answers
+// empty when no shorter name exists either.
+std::string TrackTailProblem(const std::string& rest) {
+  for (size_t colon = rest.rfind(':'); colon != std::string::npos && colon > 0; colon = rest.rfind(':', colon - 1)) {
+    if (!Exists(rest.substr(0, colon))) continue;
+    const std::string tail = rest.substr(colon + 1);
+    const size_t second = tail.find(':');
+    const std::string codec = tail.substr(0, second);
+    SoundCodec c;
+    long quality;
+    if (!ParseCodec(codec, &c)) return "unknown codec '" + codec + "' (pcm, dpcm, dct or rdft)";
+    const std::string q = second == std::string::npos ? "" : tail.substr(second + 1);
+    if (q.find(':') != std::string::npos) return "too many parts after the file name";
+    if (!ParseInt(q.c_str(), 1, 10, &quality)) return "quality '" + q + "' is not 1 to 10";
+  }
+  return "";
+}
+
+// T:FILE[:CODEC[:QUALITY]]; FILE may itself contain ':'. On error says which part is wrong.
+bool ParseTrack(const std::string& spec, TrackRequest* t, std::string* problem) {
   size_t colon = spec.find(':');
   long index;
-  if (colon == std::string::npos || !ParseInt(spec.substr(0, colon).c_str(), 0, 6, &index)) return false;
+  if (colon == std::string::npos) {
+    *problem = "takes T:FILE[:CODEC[:QUALITY]]";
+    return false;
+  }
+  if (!ParseInt(spec.substr(0, colon).c_str(), 0, 6, &index)) {
+    *problem = "the track number '" + spec.substr(0, colon) + "' is not 0 to 6";
+    return false;
+  }
   t->index = static_cast<int>(index);
   std::string rest = spec.substr(colon + 1);
   size_t last = rest.rfind(':');
   if (last != std::string::npos) {
     std::string tail = rest.substr(last + 1);
     long quality;
-    size_t before = rest.rfind(':', last - 1);
-    if (last > 0 && before != std::string::npos && ParseInt(tail.c_str(), 1, 10, &quality) &&
+    size_t before = last > 0 ? rest.rfind(':', last - 1) : std::string::npos;
+    if (before != std::string::npos && ParseInt(tail.c_str(), 1, 10, &quality) &&
         ParseCodec(rest.substr(before + 1, last - before - 1), &t->codec)) {
       t->quality = static_cast<int>(quality);
       rest = rest.substr(0, before);
@@ -70,7 +125,12 @@ bool ParseTrack(const std::string& spec, TrackRequest* t) {
     }
   }
   t->path = rest;
-  return !t->path.empty();
+  if (t->path.empty()) {
+    *problem = "no file named";
+    return false;
+  }
+  if (!Exists(t->path)) *problem = TrackTailProblem(spec.substr(colon + 1));
+  return problem->empty();
 }
 
 void PrintSummary(const EncodeSummary& s, const std::string& out) {
@@ -81,8 +141,10 @@ void PrintSummary(const EncodeSummary& s, const std::string& out) {
               static_cast<unsigned long long>(s.videoBytes), raw > 0 ? 100.0 * s.videoBytes / raw : 0.0,
               static_cast<unsigned long long>(s.paletteBytes));
   for (const TrackSummary& t : s.tracks) {
-    const double seconds = s.seconds > 0 ? s.seconds : 1;
+    // Over the track's own sound, which holds the lead ahead of the pictures too.
     const double pcm = double(t.decodedBytes);
+    const double bytesPerSecond = double(t.rate) * t.channels * t.bits / 8;
+    const double seconds = pcm > 0 && bytesPerSecond > 0 ? pcm / bytesPerSecond : 1;
     std::printf("  track %d: %s, %u Hz, %s, %d-bit, %llu bytes, %.1f kbit/s (%.2f%% of raw)\n", t.index,
                 CodecName(t.codec), t.rate, t.channels == 2 ? "stereo" : "mono", t.bits,
                 static_cast<unsigned long long>(t.chunkBytes), t.chunkBytes * 8 / seconds / 1000,
@@ -94,34 +156,45 @@ void PrintSummary(const EncodeSummary& s, const std::string& out) {
 }  // namespace
 
 int RunEncodeCommand(int argc, char** argv) {
+  const std::vector<std::string> args = SplitOptionValues(argc, argv);
+  if (args.empty()) {
+    std::fputs(kHelp, stderr);
+    return 1;
+  }
+  if (AsksForHelp(args)) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  argc = int(args.size());
   EncodeOptions options;
-  options.progress = true;
+  options.progress = isatty(STDERR_FILENO) == 1;
   std::string out;
   std::vector<std::string> inputs;
   bool paceSet = false;
   for (int i = 0; i < argc; ++i) {
-    const std::string a = argv[i];
+    const std::string& a = args[i];
     const bool hasValue = i + 1 < argc;
     long n;
-    if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (a == "--out" && hasValue) {
-      out = argv[++i];
+    if (a == "--out" && hasValue) {
+      out = args[++i].c_str();
     } else if (a == "--version" && hasValue) {
-      if (!ParseInt(argv[++i], 2, 4, &n) || n == 3) return Usage("--version takes 2 or 4");
+      if (!ParseInt(args[++i].c_str(), 2, 4, &n) || n == 3) return Usage("--version takes 2 or 4");
       options.version = static_cast<int>(n);
     } else if (a == "--fps" && hasValue) {
-      double fps = std::atof(argv[++i]);
-      if (!(fps >= 0.01 && fps <= 100000)) return Usage("--fps takes a rate above 0");
+      double fps;
+      if (!ParseDecimal(args[++i].c_str(), 0.001, 100000, &fps))
+        return Usage("--fps takes frames per second, a number from 0.001 to 100000");
       if (paceSet) return Usage("give --fps or --frame-time-ms, not both");
       options.frameRate = -static_cast<int32_t>(std::lround(100000.0 / fps));
-      if (options.frameRate == 0) options.frameRate = -1;
       paceSet = true;
     } else if (a == "--frame-time-ms" && hasValue) {
-      if (!ParseInt(argv[++i], 1, 1000000, &n)) return Usage("--frame-time-ms takes milliseconds above 0");
+      double ms;
+      if (!ParseDecimal(args[++i].c_str(), 0.01, 1000000, &ms))
+        return Usage("--frame-time-ms takes milliseconds, a number from 0.01 to 1000000");
       if (paceSet) return Usage("give --fps or --frame-time-ms, not both");
-      options.frameRate = static_cast<int32_t>(n);
+      // Whole milliseconds are stored as such, others in 10-microsecond units.
+      const long ticks = std::lround(ms * 100);
+      options.frameRate = ticks % 100 == 0 ? static_cast<int32_t>(ticks / 100) : -static_cast<int32_t>(ticks);
       paceSet = true;
     } else if (a == "--ring") {
       options.ring = true;
@@ -130,18 +203,22 @@ int RunEncodeCommand(int argc, char** argv) {
     } else if (a == "--double") {
       options.doubled = true;
     } else if (a == "--palette" && hasValue) {
-      std::string p = argv[++i];
+      std::string p = args[++i].c_str();
       if (p == "per-video") options.adaptivePalette = false;
       else if (p == "adaptive") options.adaptivePalette = true;
       else return Usage("--palette takes per-video or adaptive");
+    } else if (a == "--quiet") {
+      options.progress = false;
     } else if (a == "--dither") {
       options.dither = true;
     } else if (a == "--lossy" && hasValue) {
-      if (!ParseInt(argv[++i], 0, 255, &n)) return Usage("--lossy takes 0 to 255");
+      if (!ParseInt(args[++i].c_str(), 0, 255, &n)) return Usage("--lossy takes 0 to 255");
       options.lossy = static_cast<int>(n);
     } else if (a == "--track" && hasValue) {
       TrackRequest t;
-      if (!ParseTrack(argv[++i], &t)) return Usage("--track takes T:FILE[:CODEC[:QUALITY]]");
+      std::string problem;
+      const std::string spec = args[++i].c_str();
+      if (!ParseTrack(spec, &t, &problem)) return Usage(("--track " + spec + ": " + problem).c_str());
       options.tracks.push_back(t);
     } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
       return Usage(("unknown or incomplete option " + a).c_str());
@@ -152,30 +229,40 @@ int RunEncodeCommand(int argc, char** argv) {
   if (out.empty()) return Usage("--out is required");
   if (options.interlace && options.doubled) return Usage("--interlace and --double exclude each other");
   if (options.tracks.size() > 7) return Usage("at most seven tracks");
-  std::vector<std::string> files;
   std::string error;
+  OutputFile output;
+  if (!BeginOutputFile(out, &output, &error)) {
+    std::fprintf(stderr, "vexotool encode: %s\n", error.c_str());
+    return 1;
+  }
+  auto fail = [&output, &out](std::string problem) {
+    AbandonOutputFile(&output);
+    // Messages name the output file, not its temporary.
+    for (size_t at; (at = problem.find(output.writePath)) != std::string::npos;)
+      problem.replace(at, output.writePath.size(), out);
+    std::fprintf(stderr, "vexotool encode: %s\n", problem.c_str());
+    return 1;
+  };
+  std::vector<std::string> files;
   for (const std::string& in : inputs) {
     std::error_code ec;
     if (std::filesystem::is_directory(in, ec)) {
-      if (!ListPngFiles(in, &files, &error)) {
-        std::fprintf(stderr, "vexotool encode: %s\n", error.c_str());
-        return 1;
-      }
+      if (!ListPngFiles(in, &files, &error)) return fail(error);
     } else {
       files.push_back(in);
     }
   }
-  if (files.empty()) return Usage("no frames given");
+  if (files.empty()) {
+    AbandonOutputFile(&output);
+    return Usage("no frames given");
+  }
   FrameSource source;
   source.count = files.size();
   source.names = files;
   source.load = [&files](size_t k, InputImage* image, std::string* err) { return LoadPng(files[k], image, err); };
   EncodeSummary summary;
-  if (!EncodeVexo(options, source, out, &summary, &error)) {
-    std::fprintf(stderr, "vexotool encode: %s\n", error.c_str());
-    std::remove(out.c_str());
-    return 1;
-  }
+  if (!EncodeVexo(options, source, output.writePath, &summary, &error)) return fail(error);
+  if (!CommitOutputFile(&output, &error)) return fail(error);
   PrintSummary(summary, out);
   return 0;
 }

@@ -12,21 +12,34 @@
 
 namespace {
 
+// One line on stderr, rewritten in place: the step, how far it is, its speed and the
+// time it still needs.
 struct Progress {
   bool enabled;
-  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now(), last = start;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now(), last = start, stepStart = start;
+  const char* step = nullptr;
   bool shown = false;
   void Update(const char* what, size_t done, size_t total) {
     if (!enabled) return;
     auto now = std::chrono::steady_clock::now();
-    if (now - start < std::chrono::seconds(1) || now - last < std::chrono::milliseconds(500)) return;
+    if (what != step) {
+      step = what;
+      stepStart = now;
+    }
+    if (now - start < std::chrono::seconds(1) || now - last < std::chrono::milliseconds(500) ||
+        now - stepStart < std::chrono::milliseconds(200))  // a speed needs some time to measure
+      return;
     last = now;
     shown = true;
-    std::fprintf(stderr, "\r%s: frame %zu of %zu   ", what, done, total);
+    const double seconds = std::chrono::duration<double>(now - stepStart).count();
+    const double speed = seconds > 0 ? done / seconds : 0;
+    const double left = speed > 0 ? (total - done) / speed : 0;
+    std::fprintf(stderr, "\r%s: %3.0f%% (%zu of %zu), %.1f frames/s, %.0f s left   ", what,
+                 total ? 100.0 * done / total : 100.0, done, total, speed, left);
     std::fflush(stderr);
   }
   ~Progress() {
-    if (shown) std::fprintf(stderr, "\r%60s\r", "");
+    if (shown) std::fprintf(stderr, "\r%78s\r", "");
   }
 };
 

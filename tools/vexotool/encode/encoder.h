@@ -17,7 +17,7 @@ struct EncodeOptions {
   int lossy = 0;
   bool adaptivePalette = false;
   bool dither = false;
-  bool progress = false;  // progress line on stderr for long jobs
+  bool progress = false;  // progress line on stderr for long jobs (the command sets it for a terminal)
   std::vector<TrackRequest> tracks;
 };
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tools/vexotool/encode/natural_order.h"
+
 namespace {
 
 struct PngFile {
@@ -121,7 +123,7 @@ bool ListPngFiles(const std::string& directory, std::vector<std::string>* files,
     *error = directory + ": " + ec.message();
     return false;
   }
-  std::sort(found.begin(), found.end());
+  std::sort(found.begin(), found.end(), NaturalLess);
   files->insert(files->end(), found.begin(), found.end());
   return true;
 }

@@ -14,5 +14,5 @@ struct InputImage {
 };
 
 bool LoadPng(const std::string& path, InputImage* image, std::string* error);
-// The PNG files of a directory, sorted by name.
+// The PNG files of a directory, sorted by name, numbers in names by value.
 bool ListPngFiles(const std::string& directory, std::vector<std::string>* files, std::string* error);

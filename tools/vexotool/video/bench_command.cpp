@@ -12,7 +12,13 @@
 
 namespace {
 
-const char kUsage[] = "bench FILE [--repeat N] [--offset N]";
+const char kHelp[] =
+    "usage: vexotool bench FILE [--repeat N] [--offset N]\n"
+    "Decodes every frame (pictures into memory, the sound of every track) and prints one JSON line\n"
+    "with the speeds: video frames and pixels a second, seconds of sound decoded a second per track.\n"
+    "  --repeat N   decode the whole video N times (default 1)\n"
+    "  --offset N   the video starts N bytes into the file (decimal, or hexadecimal after 0x)\n"
+    "Options may also be written --name=value.\n";
 constexpr uint64_t kLargestPicture = 1u << 26;
 
 struct VideoSpeed {
@@ -42,9 +48,10 @@ int BenchVideo(const VideoArguments& args, const std::vector<uint8_t>& image, Vi
       return ReportVideoError("bench", args, "cannot set up the output buffer");
     }
     const auto start = std::chrono::steady_clock::now();
-    for (uint32_t k = 0; k < v->frameCount && !v->readFailed; ++k) {
-      VexoDecodeFrame(v);
-      VexoAdvanceFrame(v);
+    for (uint32_t k = 0; k < v->frameCount; ++k) {
+      if (!v->readFailed) VexoDecodeFrame(v);
+      if (v->readFailed) break;  // currentFrame names the bad frame
+      if (k + 1 < v->frameCount) VexoAdvanceFrame(v);
     }
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const bool failed = v->readFailed != 0;
@@ -66,7 +73,7 @@ int BenchVideo(const VideoArguments& args, const std::vector<uint8_t>& image, Vi
 
 int RunBenchCommand(int argc, char** argv) {
   VideoArguments args;
-  if (!ParseVideoArguments("bench", kUsage, {"--offset", "--repeat"}, argc, argv, &args)) return 1;
+  if (!ParseVideoArguments("bench", kHelp, {"--offset", "--repeat"}, argc, argv, &args)) return args.helpShown ? 0 : 1;
   std::vector<uint8_t> image;
   if (!ReadVideoImage("bench", args, &image)) return 1;
   VideoSpeed video;

@@ -39,6 +39,23 @@ std::string WriteIndexedPng(const std::string& path, const uint8_t* pixels, uint
   return "";
 }
 
+std::string WritePalettePng(const std::string& path, const uint8_t* pixels, uint32_t width, uint32_t height,
+                            uint32_t pitch, const uint8_t* palette) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  image.colormap_entries = 256;
+  if (!png_image_write_to_file(&image, path.c_str(), 0, pixels, png_int_32(pitch), palette)) {
+    std::string why = image.message;
+    png_image_free(&image);
+    return "cannot write " + path + " (" + why + ")";
+  }
+  return "";
+}
+
 std::string WriteIndexedPpm(const std::string& path, const uint8_t* pixels, uint32_t width, uint32_t height,
                             uint32_t pitch, const uint8_t* palette) {
   const std::vector<uint8_t> rgb = ToRgb(pixels, width, height, pitch, palette);

@@ -10,17 +10,18 @@ namespace {
 constexpr uint64_t kLargestPicture = 1u << 26;
 }  // namespace
 
+std::string PictureSizeProblem(const Vexo* v) {
+  const std::string size = std::to_string(v->width) + " x " + std::to_string(v->height);
+  if (v->width == 0 || v->height == 0) return "the picture is empty (" + size + ")";
+  if (uint64_t(v->width) * v->height > kLargestPicture) return "picture too large (" + size + ")";
+  return "";
+}
+
 bool AttachPictureBuffer(Vexo* v, PictureBuffer* buffer, std::string* problem) {
+  *problem = PictureSizeProblem(v);
+  if (!problem->empty()) return false;
   const uint32_t width = v->width, height = v->height;
   const std::string size = std::to_string(width) + " x " + std::to_string(height);
-  if (width == 0 || height == 0) {
-    *problem = "the picture is empty (" + size + ")";
-    return false;
-  }
-  if (uint64_t(width) * height > kLargestPicture) {
-    *problem = "picture too large (" + size + ")";
-    return false;
-  }
   const uint32_t bytes = width * height;
   buffer->pixels = static_cast<uint8_t*>(AllocAligned(bytes));
   if (!buffer->pixels) {

@@ -11,6 +11,9 @@ struct PictureBuffer {
   uint32_t width = 0, height = 0;
 };
 
+// Why a video's picture cannot be decoded (empty, or too large to allocate), or empty.
+std::string PictureSizeProblem(const Vexo* vexo);
+
 // Allocates the buffer and makes it the video's output; on failure says why.
 bool AttachPictureBuffer(Vexo* vexo, PictureBuffer* buffer, std::string* problem);
 void DetachPictureBuffer(Vexo* vexo, PictureBuffer* buffer);

@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "platform/win32/win32_kernel.h"
+#include "tools/vexotool/options.h"
+#include "tools/vexotool/video/picture_buffer.h"
 
 namespace {
 
@@ -29,51 +32,65 @@ bool ParseUnsigned(const char* text, uint64_t limit, uint64_t* value) {
   return true;
 }
 
-std::string CannotOpen() {
+std::string CannotOpen(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) errno = EISDIR;
   return errno ? std::string("cannot open the file (") + std::strerror(errno) + ")" : "cannot open the file";
 }
 
-bool Usage(const char* command, const char* usage, const std::string& problem) {
-  std::fprintf(stderr, "vexotool %s: %s\nusage: vexotool %s\n", command, problem.c_str(), usage);
+bool Usage(const char* command, const std::string& problem) {
+  OptionError(command, problem);
   return false;
 }
 
 }  // namespace
 
-bool ParseVideoArguments(const char* command, const char* usage, const std::vector<std::string>& accepted,
-                         int argc, char** argv, VideoArguments* out) {
+bool ParseVideoArguments(const char* command, const char* help, const std::vector<std::string>& accepted,
+                         int argc, char** argv, VideoArguments* out, bool severalFiles) {
+  const std::vector<std::string> args = SplitOptionValues(argc, argv);
+  if (AsksForHelp(args)) {
+    std::fputs(help, stdout);
+    out->helpShown = true;
+    return false;
+  }
+  argc = int(args.size());
   for (int i = 0; i < argc; ++i) {
-    const std::string arg = argv[i];
+    const std::string& arg = args[i];
     const bool known = std::find(accepted.begin(), accepted.end(), arg) != accepted.end();
-    if (arg.size() > 1 && arg[0] == '-' && !known) return Usage(command, usage, "unknown option " + arg);
-    if (arg == "--json") {
-      out->json = true;
+    if (arg.size() > 1 && arg[0] == '-' && !known) return Usage(command, "unknown option " + arg);
+    if (arg == "--json" || arg == "--palette") {
+      (arg == "--json" ? out->json : out->palette) = true;
       continue;
     }
     if (arg[0] == '-') {
-      if (i + 1 >= argc) return Usage(command, usage, arg + " needs a value");
-      const char* value = argv[++i];
+      if (i + 1 >= argc) return Usage(command, arg + " needs a value");
+      const char* value = args[++i].c_str();
       uint64_t number = 0;
       if (arg == "--offset") {
-        if (!ParseUnsigned(value, 0xFFFFFFFFu, &number)) return Usage(command, usage, "bad offset " + std::string(value));
+        if (!ParseUnsigned(value, 0xFFFFFFFFu, &number)) return Usage(command, "bad offset " + std::string(value));
         out->offset = uint32_t(number);
       } else if (arg == "--repeat") {
         if (!ParseUnsigned(value, 1000000, &number) || number == 0)
-          return Usage(command, usage, "bad repeat count " + std::string(value));
+          return Usage(command, "bad repeat count " + std::string(value));
         out->repeat = uint32_t(number);
+      } else if (arg == "--first" || arg == "--last") {
+        if (!ParseUnsigned(value, 0xFFFFFFFEu, &number))
+          return Usage(command, arg + " takes a frame number, not " + std::string(value));
+        (arg == "--first" ? out->first : out->last) = uint32_t(number);
       } else if (arg == "--out") {
         out->outDir = value;
       } else if (arg == "--format") {
         out->format = value;
         if (out->format != "png" && out->format != "ppm")
-          return Usage(command, usage, "unknown format " + out->format + " (png or ppm)");
+          return Usage(command, "unknown format " + out->format + " (png or ppm)");
       }
       continue;
     }
-    if (!out->path.empty()) return Usage(command, usage, "more than one file named");
-    out->path = arg;
+    if (!out->path.empty() && !severalFiles) return Usage(command, "more than one file named");
+    if (out->path.empty()) out->path = arg;
+    out->paths.push_back(arg);
   }
-  if (out->path.empty()) return Usage(command, usage, "no file named");
+  if (out->path.empty()) return Usage(command, "no file named");
   return true;
 }
 
@@ -87,11 +104,12 @@ bool OpenVideoSource(const char* command, const VideoArguments& args, uint32_t f
   source->file = CreateFileA(args.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (source->file == INVALID_HANDLE_VALUE) {
-    ReportVideoError(command, args, CannotOpen());
+    ReportVideoError(command, args, CannotOpen(args.path));
     return false;
   }
   DWORD high = 0;
   const uint64_t size = uint64_t(GetFileSize(source->file, &high)) | uint64_t(high) << 32;
+  source->fileBytes = size;
   LONG offsetHigh = 0;
   if (args.offset > size || SetFilePointer(source->file, LONG(args.offset), &offsetHigh, FILE_BEGIN) != args.offset) {
     ReportVideoError(command, args, "offset " + std::to_string(args.offset) + " is past the end of the file");
@@ -102,6 +120,12 @@ bool OpenVideoSource(const char* command, const VideoArguments& args, uint32_t f
   if (!source->vexo) {
     ReportVideoError(command, args, VexoLastOpenError());
     CloseHandle(source->file);
+    return false;
+  }
+  const std::string problem = PictureSizeProblem(source->vexo);
+  if (!problem.empty()) {
+    ReportVideoError(command, args, problem);
+    CloseVideoSource(source);
     return false;
   }
   return true;
@@ -115,10 +139,13 @@ void CloseVideoSource(VideoSource* source) {
 }
 
 bool ReadVideoImage(const char* command, const VideoArguments& args, std::vector<uint8_t>* image) {
+  VideoSource source;  // the checks every command makes, with their messages
+  if (!OpenVideoSource(command, args, 0, &source)) return false;
+  CloseVideoSource(&source);
   errno = 0;
   FILE* f = std::fopen(args.path.c_str(), "rb");
   if (!f) {
-    ReportVideoError(command, args, CannotOpen());
+    ReportVideoError(command, args, CannotOpen(args.path));
     return false;
   }
   std::fseek(f, 0, SEEK_END);
