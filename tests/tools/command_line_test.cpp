@@ -53,7 +53,10 @@ TEST(VexotoolCommandLine, OptionValuesAfterAnEqualsSign) {
 }
 
 std::string RunBinary(const std::string& args, int* status) {
-  FILE* pipe = popen(("'" + std::string(VEXO_BINARY_DIR) + "/vexotool' " + args + " 2>&1").c_str(), "r");
+  std::string command = "'" VEXO_BINARY_DIR "/vexotool' ";
+  command += args;
+  command += " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   char buffer[4096];
   for (size_t n; pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
