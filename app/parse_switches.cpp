@@ -3,7 +3,7 @@
 #include "app/command_text.h"
 #include "app/help_text.h"
 #include "app/switches.h"
-#include "audio/sound_driver.h"
+#include "audio/dsound_driver.h"
 #include "platform/win32/win32_kernel.h"
 #include "platform/win32/win32_user.h"
 

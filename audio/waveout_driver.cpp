@@ -1,6 +1,9 @@
+#include "audio/waveout_driver.h"
+
 #include <cstring>
 
 #include "audio/sound_driver.h"
+#include "audio/sound_ring.h"
 #include "audio/sound_track.h"
 #include "audio/track_wave_format.h"
 #include "vexo/debug_log.h"

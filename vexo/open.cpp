@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <cstring>
 
-#include "audio/sound_tracks.h"
+#include "audio/sound_feed.h"
 #include "platform/aligned_alloc.h"
 #include "platform/timer.h"
 #include "platform/win32/win32_kernel.h"
@@ -13,7 +13,8 @@
 #include "vexo/frame_stats.h"
 #include "vexo/memory.h"
 #include "vexo/open_error.h"
-#include "vexo/reading.h"
+#include "vexo/parse_frame.h"
+#include "vexo/read_ahead.h"
 #include "vexo/trees.h"
 
 namespace {

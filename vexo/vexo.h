@@ -8,7 +8,7 @@
 
 struct TreeStorage;       // vexo/trees.h
 struct OutputDescriptor;  // vexo/output.h
-struct SoundTrack;        // audio/sound_tracks.h
+struct SoundTrack;        // audio/sound_feed.h
 
 // Open flags (second argument of VexoOpen) and the record's `flags` word.
 constexpr uint32_t VEXO_MEMORY_IMAGE = 0x10;

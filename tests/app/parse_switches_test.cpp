@@ -8,7 +8,7 @@
 #include "app/help_text.h"
 #include "app/parse_switches.h"
 #include "app/player_settings.h"
-#include "audio/sound_driver.h"
+#include "audio/dsound_driver.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "tests/support/tree_writer.h"
 #include "tests/vexo/trees_fixture.h"
 #include "vexo/blocks.h"
+#include "vexo/frame_decode.h"
 #include "vexo/output.h"
 #include "vexo/vexo.h"
 

@@ -2,6 +2,7 @@
 
 #include "platform/cpu_features.h"
 #include "tests/vexo/blocks_fixture.h"
+#include "vexo/frame_decode.h"
 #include "vexo/palette.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "tests/vexo/blocks_fixture.h"
 #include "vexo/palette.h"
+#include "vexo/remap.h"
 
 namespace {
 
