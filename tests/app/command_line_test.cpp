@@ -118,7 +118,7 @@ TEST_F(CombinedLineTest, FieldThenPrefixThenCommandLine) {
   PlayerSettings s;
   ASSERT_TRUE(ParseSwitches(s, line));
   EXPECT_EQ(s.loopCount, 2);
-  EXPECT_TRUE(s.openFlags & OPEN_PRELOAD);
+  EXPECT_TRUE(s.openFlags & VEXO_PRELOAD);
   EXPECT_EQ(Names(line.c_str()), (std::vector<std::string>{":91648film.vxo"}));
 }
 
@@ -139,7 +139,7 @@ TEST_F(CombinedLineTest, CancelRemovesAPresetSwitch) {
   PlayerSettings s;
   ASSERT_TRUE(ParseSwitches(s, line));
   EXPECT_EQ(s.loopCount, 1);
-  EXPECT_TRUE(s.openFlags & OPEN_PRELOAD);
+  EXPECT_TRUE(s.openFlags & VEXO_PRELOAD);
 }
 
 TEST_F(CombinedLineTest, FullFieldWithoutNulIsReadToItsEnd) {
