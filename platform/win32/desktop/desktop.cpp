@@ -1,14 +1,12 @@
 #include "platform/win32/desktop/desktop.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/aligned_alloc.h"
-#include "platform/win32/user/cursor.h"
 #include "platform/win32/desktop/desktop_state.h"
-#include "platform/win32/gdi/system_palette.h"
+#include "platform/win32/desktop/system_palette.h"
 
 namespace {
 
@@ -114,18 +112,7 @@ Desktop& TheDesktop() {
   return *desktop;
 }
 
-uint64_t DesktopNowNs() {
-  return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-          .count());
-}
-
-bool DesktopSetMode(int32_t width, int32_t height, int32_t depth) {
-  CursorDropFromScreen();
-  const bool done = ApplyMode(TheDesktop(), width, height, depth);
-  CursorDrawOnScreen();
-  return done;
-}
+bool DesktopSetMode(int32_t width, int32_t height, int32_t depth) { return ApplyMode(TheDesktop(), width, height, depth); }
 
 VirtualScreen* DesktopScreen() { return &TheDesktop().screen; }
 

@@ -1,5 +1,6 @@
 // System metrics, the work area and screen-mode changes.
 #include "platform/win32/desktop/desktop_state.h"
+#include "platform/win32/user/cursor.h"
 
 namespace {
 
@@ -10,15 +11,6 @@ RECT WorkArea() {
   const RECT screen{0, 0, s.width, s.height};
   const RECT r = RectIntersect(gWorkArea, screen);
   return RectIsEmpty(r) ? screen : r;
-}
-
-void TellTopLevels(UINT message, WPARAM wParam, LPARAM lParam) {
-  Desktop& d = TheDesktop();
-  HWND handles[kMaxWindows];
-  int n = 0;
-  for (int i = 0; i < d.zCount; ++i) handles[n++] = d.windows[d.zOrder[i]].handle;
-  for (int i = 0; i < n; ++i)
-    if (FindWindowRecord(handles[i])) SendMessageA(handles[i], message, wParam, lParam);
 }
 
 }  // namespace
@@ -87,8 +79,12 @@ LONG WINAPI ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags) {
     return DISP_CHANGE_BADMODE;
   if (flags & CDS_TEST) return DISP_CHANGE_SUCCESSFUL;
   if (width == s.width && height == s.height && depth == s.depth) return DISP_CHANGE_SUCCESSFUL;
-  if (!DesktopSetMode(width, height, depth)) return DISP_CHANGE_FAILED;
+  // The software cursor lets go of the old screen memory and is drawn on the new one.
+  CursorDropFromScreen();
+  const bool changed = DesktopSetMode(width, height, depth);
+  CursorDrawOnScreen();
+  if (!changed) return DISP_CHANGE_FAILED;
   RepaintExposedBy(RECT{0, 0, width, height});
-  TellTopLevels(WM_DISPLAYCHANGE, static_cast<WPARAM>(depth), MAKELONG(width, height));
+  SendToTopLevels(WM_DISPLAYCHANGE, static_cast<WPARAM>(depth), MAKELONG(width, height));
   return DISP_CHANGE_SUCCESSFUL;
 }
