@@ -14,7 +14,7 @@ TEST(Validation, EveryCommandRefusesTheSameFilesTheSameWay) {
   TestVideo damaged = good;
   damaged.frames[2].video.clear();  // its video data ends before the picture does
   std::vector<uint8_t> truncated = good.Bytes();
-  truncated.resize(truncated.size() - 2);
+  truncated.erase(truncated.end() - 2, truncated.end());
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
