@@ -109,6 +109,8 @@ void RepaintExposedBy(const RECT& screenArea);
 bool PostToQueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool input);
 // Puts a message ahead of everything waiting (WM_CHAR from TranslateMessage).
 bool PostToQueueFront(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Sends a message to every top-level window, top first (windows that go meanwhile skipped).
+void SendToTopLevels(UINT message, WPARAM wParam, LPARAM lParam);
 // Presents what changed, once; called when a pump finds its queue empty.
 void PresentChanges();
 

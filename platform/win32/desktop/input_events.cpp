@@ -1,7 +1,6 @@
 #include "platform/win32/desktop/input_events.h"
 
 #include "platform/win32/desktop/desktop_state.h"
-#include "platform/win32/desktop/input_script.h"
 
 namespace {
 
@@ -139,11 +138,6 @@ void InputFocus(bool on, HWND window) {
   }
   if (!FindWindowRecord(window)) window = LastActiveWindow();
   if (window) ActivateWindow(window, WA_ACTIVE);
-}
-
-void PollInput() {
-  TheDesktop().presenter->pollEvents();
-  RunInputScript();
 }
 
 void TakeInput(const MSG& msg) {

@@ -1,6 +1,6 @@
 #pragma once
-// Input of the desktop, from the sdl presenter or a VEXO_INPUT script, turned into the
-// messages a program of the platform receives.
+// Input of the desktop, from its sources (the sdl presenter, a VEXO_INPUT script), turned
+// into the messages a program of the platform receives.
 #include "platform/win32/win32_user.h"
 
 // Keys go to the focus window (else the active window): WM_SYSKEYDOWN/UP while Alt is
@@ -16,7 +16,5 @@ void InputSystemCommand(HWND window, WPARAM command);
 // The user moving to another application and back.
 void InputFocus(bool on, HWND window);
 
-// Called by the pump: events of the presenter and of the script become messages.
-void PollInput();
 // Called when an input message is taken off the queue: the key state follows it.
 void TakeInput(const MSG& msg);

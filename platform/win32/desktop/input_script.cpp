@@ -9,23 +9,31 @@
 
 #include "platform/win32/desktop/desktop_state.h"
 #include "platform/win32/desktop/input_events.h"
+#include "platform/win32/desktop/screen_capture.h"
 
 namespace {
 
 enum class Kind { kKey, kChar, kClick, kClose, kFocusOff, kFocusOn };
 
 struct ScriptEvent {
-  uint64_t ms;
+  uint64_t at;  // milliseconds, or presents for an "@present" line
   Kind kind;
   uint32_t vk;
   bool shift, ctrl, alt;
   char c;
 };
 
-struct Script {
-  bool loaded;
+// Events in the order they come due, one sequence per trigger.
+struct Sequence {
   std::vector<ScriptEvent> events;
   size_t next;
+};
+
+struct Script {
+  bool loaded;
+  Sequence timed;      // by milliseconds from the first window's creation
+  Sequence presented;  // by presents of the player's area since the load
+  uint32_t presentBase;
 };
 
 Script& TheScript() {
@@ -52,12 +60,17 @@ bool ParseKey(const char* text, ScriptEvent* e) {
   return e->vk != 0;
 }
 
-bool ParseLine(const char* line, ScriptEvent* e) {
+bool ParseLine(const char* line, ScriptEvent* e, bool* onPresent) {
+  *onPresent = !std::strncmp(line, "@present", 8) && (line[8] == ' ' || line[8] == '\t');
+  if (*onPresent) {
+    line += 8;
+    while (*line == ' ' || *line == '\t') ++line;
+  }
   char* end = nullptr;
-  const unsigned long long ms = std::strtoull(line, &end, 10);
+  const unsigned long long at = std::strtoull(line, &end, 10);
   if (end == line || (*end != ' ' && *end != '\t')) return false;
   while (*end == ' ' || *end == '\t') ++end;
-  *e = ScriptEvent{ms, Kind::kKey, 0, false, false, false, 0};
+  *e = ScriptEvent{at, Kind::kKey, 0, false, false, false, 0};
   std::string verb, rest;
   const char* space = std::strpbrk(end, " \t");
   verb.assign(end, space ? static_cast<size_t>(space - end) : std::strlen(end));
@@ -87,9 +100,17 @@ bool ParseLine(const char* line, ScriptEvent* e) {
   return false;
 }
 
+// Events come due in order; equal counts keep the order of the file.
+void SortStable(Sequence* sequence) {
+  std::vector<ScriptEvent>& events = sequence->events;
+  for (size_t i = 1; i < events.size(); ++i)
+    for (size_t j = i; j > 0 && events[j - 1].at > events[j].at; --j) std::swap(events[j - 1], events[j]);
+}
+
 void Parse(const char* text, Script* script) {
-  script->events.clear();
-  script->next = 0;
+  script->timed = Sequence{};
+  script->presented = Sequence{};
+  script->presentBase = PlayerAreaPresents();
   int number = 0;
   const char* p = text;
   while (*p) {
@@ -102,15 +123,14 @@ void Parse(const char* text, Script* script) {
     while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
     if (start == line.size() || line[start] == '#') continue;
     ScriptEvent e;
-    if (ParseLine(line.c_str() + start, &e))
-      script->events.push_back(e);
+    bool onPresent = false;
+    if (ParseLine(line.c_str() + start, &e, &onPresent))
+      (onPresent ? script->presented : script->timed).events.push_back(e);
     else
       std::fprintf(stderr, "vexo: VEXO_INPUT line %d ignored: %s\n", number, line.c_str());
   }
-  // Events run in time order; equal times keep the order of the file.
-  for (size_t i = 1; i < script->events.size(); ++i)
-    for (size_t j = i; j > 0 && script->events[j - 1].ms > script->events[j].ms; --j)
-      std::swap(script->events[j - 1], script->events[j]);
+  SortStable(&script->timed);
+  SortStable(&script->presented);
 }
 
 void LoadFromEnvironment(Script* script) {
@@ -175,6 +195,12 @@ void Deliver(const ScriptEvent& e) {
   }
 }
 
+// Delivers the events of a sequence that are due at count `now`.
+void DeliverDue(Sequence* sequence, uint64_t now) {
+  while (sequence->next < sequence->events.size() && sequence->events[sequence->next].at <= now)
+    Deliver(sequence->events[sequence->next++]);
+}
+
 }  // namespace
 
 uint32_t KeyFromName(const char* name) {
@@ -211,15 +237,14 @@ void LoadInputScript(const char* text) {
 
 bool InputScriptDone() {
   const Script& script = TheScript();
-  return script.next >= script.events.size();
+  return script.timed.next >= script.timed.events.size() && script.presented.next >= script.presented.events.size();
 }
 
-void RunInputScript() {
+void PollInputScript() {
   Script& script = TheScript();
   if (!script.loaded) LoadFromEnvironment(&script);
   const Desktop& d = TheDesktop();
-  if (script.next >= script.events.size() || !d.firstWindowSeen) return;
-  const uint64_t elapsedMs = (DesktopNowNs() - d.firstWindowNs) / 1000000u;
-  while (script.next < script.events.size() && script.events[script.next].ms <= elapsedMs)
-    Deliver(script.events[script.next++]);
+  DeliverDue(&script.presented, PlayerAreaPresents() - script.presentBase);
+  if (script.timed.next < script.timed.events.size() && d.firstWindowSeen)
+    DeliverDue(&script.timed, (DesktopNowNs() - d.firstWindowNs) / 1000000u);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // VEXO_INPUT: a script of input events, one per line, "MS event", MS counted in
-// milliseconds from the creation of the first window:
+// milliseconds from the creation of the first window, or "@present N event", fired right
+// after the N-th present that changed the player's area (counted from the script's load,
+// as VEXO_CAPTURE_SCREEN counts them, whether captures are on or not):
 //   MS key NAME      a key pressed and released; NAME is a letter, digit, ".", ",", or
 //                    Escape, Enter, Space, Tab, Backspace, F1-F12, PageUp, PageDown, End,
 //                    Home, Left, Up, Right, Down, Insert, Delete, with prefixes Shift+,
@@ -11,11 +13,12 @@
 //   MS focus off     the user moves to another application
 //   MS focus on      and back
 // Blank lines and lines starting with "#" are skipped; a line that cannot be read is
-// reported on stderr and skipped.
+// reported on stderr and skipped. The script is an input source beside the presenter's
+// events: the pump polls both.
 #include <cstdint>
 
 // Delivers the events that are due (called by the pump).
-void RunInputScript();
+void PollInputScript();
 // Reads a script from text (tests); replaces any script read before.
 void LoadInputScript(const char* text);
 // True when every event of the script has been delivered.

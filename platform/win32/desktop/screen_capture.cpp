@@ -13,6 +13,7 @@
 namespace {
 
 uint32_t gCaptureCount = 0;
+uint32_t gPlayerAreaPresents = 0;
 
 }  // namespace
 
@@ -63,14 +64,17 @@ bool WriteScreenPng(const char* path, const RECT& area) {
   return std::fclose(f) == 0 && ok;
 }
 
+uint32_t PlayerAreaPresents() { return gPlayerAreaPresents; }
+
 void CaptureAfterPresent(const RectList* changed) {
-  const char* directory = std::getenv("VEXO_CAPTURE_SCREEN");
-  if (!directory || !*directory) return;
   const RECT area = CaptureArea();
   if (RectIsEmpty(area)) return;
   bool touched = false;
   for (int i = 0; i < changed->count && !touched; ++i) touched = !RectIsEmpty(RectIntersect(changed->rects[i], area));
   if (!touched) return;
+  ++gPlayerAreaPresents;
+  const char* directory = std::getenv("VEXO_CAPTURE_SCREEN");
+  if (!directory || !*directory) return;
   char name[32];
   std::snprintf(name, sizeof name, "/present_%05u.png", gCaptureCount++);
   const std::string path = std::string(directory) + name;

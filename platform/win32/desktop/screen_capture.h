@@ -4,7 +4,10 @@
 // covers it (full-screen modes), else the client area of the oldest shown window.
 #include "platform/win32/desktop/rect_list.h"
 
+// Counts the present when it changed the player's area, and captures it when asked to.
 void CaptureAfterPresent(const RectList* changed);
+// The presents so far that changed the player's area (captured or not).
+uint32_t PlayerAreaPresents();
 // The area a capture takes now (empty when no window is shown).
 RECT CaptureArea();
 // Writes an area of the screen as an 8-bit RGB PNG; false on failure.

@@ -7,6 +7,7 @@
 #include "platform/win32/desktop/desktop_state.h"
 #include "platform/win32/user/frontend_link.h"
 #include "platform/win32/desktop/input_events.h"
+#include "platform/win32/desktop/input_script.h"
 #include "platform/win32/desktop/screen_capture.h"
 
 namespace {
@@ -149,7 +150,9 @@ void PresentChanges() {
 
 BOOL WINAPI PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
   if (!msg) return FALSE;
-  PollInput();
+  // The input sources: the presenter's events, then the script's.
+  TheDesktop().presenter->pollEvents();
+  PollInputScript();
   const bool remove = removeFlags & PM_REMOVE;
   bool input = false;
   if (TakeQueued(msg, window, filterMin, filterMax, remove, &input)) {
@@ -189,6 +192,15 @@ LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return ForeignSendMessage(window, message, wParam, lParam, &result) ? result : 0;
   }
   return w->proc(window, message, wParam, lParam);
+}
+
+void SendToTopLevels(UINT message, WPARAM wParam, LPARAM lParam) {
+  Desktop& d = TheDesktop();
+  HWND handles[kMaxWindows];
+  int n = 0;
+  for (int i = 0; i < d.zCount; ++i) handles[n++] = d.windows[d.zOrder[i]].handle;
+  for (int i = 0; i < n; ++i)
+    if (FindWindowRecord(handles[i])) SendMessageA(handles[i], message, wParam, lParam);
 }
 
 LRESULT WINAPI DispatchMessageA(const MSG* msg) {

@@ -12,15 +12,6 @@ RECT WorkArea() {
   return RectIsEmpty(r) ? screen : r;
 }
 
-void TellTopLevels(UINT message, WPARAM wParam, LPARAM lParam) {
-  Desktop& d = TheDesktop();
-  HWND handles[kMaxWindows];
-  int n = 0;
-  for (int i = 0; i < d.zCount; ++i) handles[n++] = d.windows[d.zOrder[i]].handle;
-  for (int i = 0; i < n; ++i)
-    if (FindWindowRecord(handles[i])) SendMessageA(handles[i], message, wParam, lParam);
-}
-
 }  // namespace
 
 int WINAPI GetSystemMetrics(int index) {
@@ -89,6 +80,6 @@ LONG WINAPI ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags) {
   if (width == s.width && height == s.height && depth == s.depth) return DISP_CHANGE_SUCCESSFUL;
   if (!DesktopSetMode(width, height, depth)) return DISP_CHANGE_FAILED;
   RepaintExposedBy(RECT{0, 0, width, height});
-  TellTopLevels(WM_DISPLAYCHANGE, static_cast<WPARAM>(depth), MAKELONG(width, height));
+  SendToTopLevels(WM_DISPLAYCHANGE, static_cast<WPARAM>(depth), MAKELONG(width, height));
   return DISP_CHANGE_SUCCESSFUL;
 }

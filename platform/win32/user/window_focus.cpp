@@ -7,15 +7,6 @@ namespace {
 
 HWND gLastActive = nullptr;
 
-void SendToTopLevels(UINT message, WPARAM wParam, LPARAM lParam) {
-  Desktop& d = TheDesktop();
-  HWND handles[kMaxWindows];
-  int n = 0;
-  for (int i = 0; i < d.zCount; ++i) handles[n++] = d.windows[d.zOrder[i]].handle;
-  for (int i = 0; i < n; ++i)
-    if (FindWindowRecord(handles[i])) SendMessageA(handles[i], message, wParam, lParam);
-}
-
 void Deactivate(HWND old, HWND next) {
   if (!FindWindowRecord(old)) return;
   SendMessageA(old, WM_NCACTIVATE, FALSE, 0);
