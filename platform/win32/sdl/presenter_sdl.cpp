@@ -11,6 +11,7 @@
 #include "platform/win32/desktop/presenter.h"
 #include "platform/win32/desktop/screen_convert.h"
 #include "platform/win32/sdl/sdl_keys.h"
+#include "platform/win32/sdl/sdl_quit.h"
 
 namespace {
 
@@ -245,6 +246,9 @@ void PollEvents() {
           InputMouseButton(x, y, e.button.button == SDL_BUTTON_RIGHT, e.type == SDL_MOUSEBUTTONDOWN);
         }
         break;
+      case SDL_QUIT:
+        TakeSdlQuit();
+        break;
       default:
         break;
     }
@@ -260,6 +264,8 @@ const Presenter* OpenSdlPresenter() {
   // Window surfaces go straight to the display (X11 shared memory), not through a
   // renderer's texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Closing the last window is the window's own close request, never a quit.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   const char* driver = SDL_GetCurrentVideoDriver();
   SDL_DisplayMode mode;
