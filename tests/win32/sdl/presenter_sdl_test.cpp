@@ -125,6 +125,14 @@ TEST_F(PresenterSdl, SdlEventsBecomeWindowMessages) {
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0].wParam, static_cast<WPARAM>(SC_CLOSE));
   EXPECT_EQ(Seen(w, WM_CLOSE).size(), 1u);
+  // SDL's quit event (Ctrl+C in the terminal) asks the active window to close.
+  ClearSeen();
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  Pump();
+  EXPECT_EQ(Seen(w, WM_CLOSE).size(), 1u);
+  EXPECT_TRUE(Seen(w, WM_SYSCOMMAND).empty());
   WindowEvent(id, SDL_WINDOWEVENT_MINIMIZED);
   Pump();
   EXPECT_TRUE(IsIconic(w));
