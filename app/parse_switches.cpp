@@ -3,7 +3,7 @@
 #include "app/command_text.h"
 #include "app/help_text.h"
 #include "app/switches.h"
-#include "audio/sound_driver.h"
+#include "audio/dsound_driver.h"
 #include "platform/win32/win32_kernel.h"
 #include "platform/win32/win32_user.h"
 
@@ -20,8 +20,8 @@ void ApplyLoop(PlayerSettings& s, std::string& line) {
 void ApplyHeightMode(PlayerSettings& s, std::string& line) {
   const uint32_t mode = static_cast<uint32_t>(FindNumberSwitch(line, 'A', 255));
   if (mode >= 255) return;
-  s.openFlags &= ~OPEN_HEIGHT_MODE;
-  if (mode >= 1 && mode <= 3) s.openFlags |= mode << 20;
+  s.openFlags &= ~VEXO_HEIGHT_MODE_BITS;
+  if (mode >= 1 && mode <= 3) s.openFlags |= mode * VEXO_INTERLACED;  // interlaced, doubled, neither
 }
 
 void ApplyFrameRate(PlayerSettings& s, std::string& line) {
@@ -30,9 +30,9 @@ void ApplyFrameRate(PlayerSettings& s, std::string& line) {
   s.frameRateOverride = rate;
   if (FindFlagSwitch(line, 'F')) {
     s.frameRateOverride = 0;
-    s.openFlags |= OPEN_FRAME_RATE_OVERRIDE;
+    s.openFlags |= VEXO_FORCE_FRAME_RATE;
   } else if (s.frameRateOverride != -1) {
-    s.openFlags |= OPEN_FRAME_RATE_OVERRIDE;
+    s.openFlags |= VEXO_FORCE_FRAME_RATE;
   }
 }
 
@@ -45,10 +45,10 @@ void ApplyWindowStyle(PlayerSettings& s, std::string& line) {
   }
   s.windowFlags &= ~(WINDOW_NO_CAPTION | WINDOW_NO_DIALOG_FRAME | WINDOW_THIN_BORDER | WINDOW_TOPMOST);
   switch (style % 100) {
-    case 1: s.windowFlags |= 0xC000; break;
-    case 2: s.windowFlags |= 0xC200; break;
-    case 3: s.windowFlags |= 0x200; break;
-    case 4: s.windowFlags |= 0x4200; break;
+    case 1: s.windowFlags |= WINDOW_NO_DIALOG_FRAME | WINDOW_THIN_BORDER; break;
+    case 2: s.windowFlags |= WINDOW_NO_DIALOG_FRAME | WINDOW_THIN_BORDER | WINDOW_NO_CAPTION; break;
+    case 3: s.windowFlags |= WINDOW_NO_CAPTION; break;
+    case 4: s.windowFlags |= WINDOW_NO_DIALOG_FRAME | WINDOW_NO_CAPTION; break;
     default: break;
   }
   if (style / 100 != 0) s.windowFlags |= WINDOW_TOPMOST;
@@ -82,17 +82,17 @@ bool ParseSwitches(PlayerSettings& s, std::string& line) {
   if (FindFlagSwitch(line, 'O')) s.soundOnly = true;
   s.readSpeed = static_cast<uint32_t>(FindNumberSwitch(line, 'M', static_cast<int32_t>(s.readSpeed)));
   if (s.readSpeed)
-    s.openFlags |= OPEN_SIMULATE_READ_SPEED;
+    s.openFlags |= VEXO_SIMULATE_SPEED;
   else
-    s.openFlags &= ~OPEN_SIMULATE_READ_SPEED;
+    s.openFlags &= ~VEXO_SIMULATE_SPEED;
   s.extraBufferBytes = FindNumberSwitch(line, 'E', s.extraBufferBytes);
   ApplyLoop(s, line);
-  if (FindFlagSwitch(line, 'P')) s.openFlags |= OPEN_PRELOAD;
-  if (FindFlagSwitch(line, 'N')) s.openFlags |= OPEN_NEVER_SKIP;
+  if (FindFlagSwitch(line, 'P')) s.openFlags |= VEXO_PRELOAD;
+  if (FindFlagSwitch(line, 'N')) s.openFlags |= VEXO_NEVER_SKIP;
   if (FindFlagSwitch(line, '@')) s.noMmx = true;
-  if (FindFlagSwitch(line, 'G')) s.openFlags |= OPEN_FILL_BUFFER;
-  const int32_t tracks = FindNumberSwitch(line, 'T', static_cast<int32_t>((s.openFlags & OPEN_TRACK_MASK) >> OPEN_TRACK_SHIFT));
-  s.openFlags = (s.openFlags & ~OPEN_TRACK_MASK) | ((static_cast<uint32_t>(tracks) & 0x7F) << OPEN_TRACK_SHIFT);
+  if (FindFlagSwitch(line, 'G')) s.openFlags |= VEXO_FILL_RING;
+  const int32_t tracks = FindNumberSwitch(line, 'T', static_cast<int32_t>((s.openFlags & VEXO_TRACK_BITS) / VEXO_TRACK_0));
+  s.openFlags = (s.openFlags & ~VEXO_TRACK_BITS) | (static_cast<uint32_t>(tracks) & 0x7F) * VEXO_TRACK_0;
   ApplyHeightMode(s, line);
   ApplyFrameRate(s, line);
   s.disabledControls = static_cast<uint32_t>(FindNumberSwitch(line, 'U', static_cast<int32_t>(s.disabledControls)));

@@ -3,16 +3,7 @@
 #include <cstdint>
 
 #include "platform/win32/win32_types.h"
-
-// openFlags bits.
-inline constexpr uint32_t OPEN_FRAME_RATE_OVERRIDE = 0x80;
-inline constexpr uint32_t OPEN_FILL_BUFFER = 0x100;
-inline constexpr uint32_t OPEN_PRELOAD = 0x200;
-inline constexpr uint32_t OPEN_NEVER_SKIP = 0x400;
-inline constexpr uint32_t OPEN_SIMULATE_READ_SPEED = 0x800;
-inline constexpr uint32_t OPEN_TRACK_MASK = 0x000FE000;
-inline constexpr int OPEN_TRACK_SHIFT = 13;
-inline constexpr uint32_t OPEN_HEIGHT_MODE = 0x00300000;
+#include "vexo/vexo.h"
 
 // windowFlags bits.
 inline constexpr uint32_t WINDOW_VIDEO_TYPE = 0x1F;
@@ -32,7 +23,7 @@ struct PlayerSettings {
   int32_t extraBufferBytes = -1;
   int32_t loopCount = 1;
   int32_t frameRateOverride = -1;
-  uint32_t openFlags = OPEN_TRACK_MASK;
+  uint32_t openFlags = VEXO_TRACK_BITS;  // VexoOpen flags
   uint32_t readSpeed = 0;
   uint32_t disabledControls = 0;
   uint32_t windowFlags = 0;

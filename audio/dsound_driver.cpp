@@ -1,8 +1,11 @@
+#include "audio/dsound_driver.h"
+
 #include <cstring>
 
 #include "audio/dsound_volume.h"
 #include "audio/sound_busy.h"
 #include "audio/sound_driver.h"
+#include "audio/sound_ring.h"
 #include "vexo/debug_log.h"
 #include "audio/sound_track.h"
 #include "audio/track_wave_format.h"

@@ -1,6 +1,10 @@
+#include "audio/waveout_driver.h"
+
+#include <atomic>
 #include <cstring>
 
 #include "audio/sound_driver.h"
+#include "audio/sound_ring.h"
 #include "audio/sound_track.h"
 #include "audio/track_wave_format.h"
 #include "vexo/debug_log.h"
@@ -21,9 +25,11 @@ SoundTrack* waveTracks;
 
 uint8_t* BlockData(WAVEHDR* h) { return reinterpret_cast<uint8_t*>(h) + kHeaderSlot; }
 
-bool IsDone(const WAVEHDR* h) { return __atomic_load_n(&h->dwFlags, __ATOMIC_ACQUIRE) & WHDR_DONE; }
-void SetDone(WAVEHDR* h) { __atomic_or_fetch(&h->dwFlags, WHDR_DONE, __ATOMIC_ACQ_REL); }
-void ClearDone(WAVEHDR* h) { __atomic_and_fetch(&h->dwFlags, ~static_cast<DWORD>(WHDR_DONE), __ATOMIC_ACQ_REL); }
+bool IsDone(WAVEHDR* h) { return std::atomic_ref<DWORD>(h->dwFlags).load(std::memory_order_acquire) & WHDR_DONE; }
+void SetDone(WAVEHDR* h) { std::atomic_ref<DWORD>(h->dwFlags).fetch_or(WHDR_DONE, std::memory_order_acq_rel); }
+void ClearDone(WAVEHDR* h) {
+  std::atomic_ref<DWORD>(h->dwFlags).fetch_and(~static_cast<DWORD>(WHDR_DONE), std::memory_order_acq_rel);
+}
 
 void WaitBothDone(SoundTrack* s) {
   uint32_t start = ReadMillisecondTimer();

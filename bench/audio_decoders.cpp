@@ -7,8 +7,8 @@
 
 #include "audio/dpcm.h"
 #include "audio/transform_decoder.h"
-#include "tests/audio/dpcm_writer.h"
-#include "tests/audio/transform_block_writer.h"
+#include "tests/support/dpcm_writer.h"
+#include "tests/support/transform_block_writer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "platform/cpu_features.h"
-#include "tests/vexo/blocks_fixture.h"
+#include "tests/support/block_writer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "audio/sound_driver.h"
 #include "audio/sound_track.h"
-#include "audio/sound_tracks.h"
+#include "audio/sound_feed.h"
 #include "platform/aligned_alloc.h"
 #include "tools/vexotool/encode/dpcm_encoder.h"
 #include "vexo/header.h"

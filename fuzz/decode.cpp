@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "platform/cpu_features.h"
+#include "vexo/frame_decode.h"
 #include "vexo/output.h"
 #include "vexo/palette.h"
+#include "vexo/remap.h"
 #include "vexo/rects.h"
 #include "vexo/trees.h"
 #include "vexo/vexo.h"

@@ -1,15 +1,10 @@
 #include "platform/timer.h"
 
 #include <mutex>
-#include <time.h>
+
+#include "platform/monotonic_clock.h"
 
 namespace {
-
-uint64_t MonotonicNanoseconds() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
-}
 
 int MonotonicFrequency(uint64_t* frequency) {
   *frequency = 1000000000u;

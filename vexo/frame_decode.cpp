@@ -1,3 +1,5 @@
+#include "vexo/frame_decode.h"
+
 #include <cstring>
 
 #include "platform/cpu_features.h"

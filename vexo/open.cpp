@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <cstring>
 
-#include "audio/sound_tracks.h"
+#include "audio/sound_feed.h"
 #include "platform/aligned_alloc.h"
 #include "platform/timer.h"
 #include "platform/win32/win32_kernel.h"
@@ -13,7 +13,8 @@
 #include "vexo/frame_stats.h"
 #include "vexo/memory.h"
 #include "vexo/open_error.h"
-#include "vexo/reading.h"
+#include "vexo/parse_frame.h"
+#include "vexo/read_ahead.h"
 #include "vexo/trees.h"
 
 namespace {
@@ -33,22 +34,8 @@ struct Source {
   uint64_t available;    // bytes from the header to the end of the source, or kUnknownSize
 };
 
-void CopyHeader(Vexo* v, const VexoHeader& h) {
-  std::memcpy(v->signature, h.signature, 4);
-  v->width = h.width;
-  v->height = h.height;
-  v->frameCount = h.frameCount;
-  v->frameRate = h.frameRate;
-  v->videoFlags = h.videoFlags;
-  std::memcpy(v->audioSize, h.audioSize, sizeof h.audioSize);
-  v->treesSize = h.treesSize;
-  v->monoMaskTreeSize = h.monoMaskTreeSize;
-  v->monoColourTreeSize = h.monoColourTreeSize;
-  v->fullTreeSize = h.fullTreeSize;
-  v->typeTreeSize = h.typeTreeSize;
-  std::memcpy(v->trackInfo, h.trackInfo, sizeof h.trackInfo);
-  v->reserved = h.reserved;
-}
+// The record's first fields are the header's (vexo.h checks the layout).
+void CopyHeader(Vexo* v, const VexoHeader& h) { std::memcpy(static_cast<void*>(v), &h, VEXO_HEADER_SIZE); }
 
 Vexo* Refuse(Vexo* v, Source& s) {
   if (v) DiscardVexo(v, s.ownsFile);

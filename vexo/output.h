@@ -2,7 +2,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "vexo/trees.h"
 
 struct Vexo;
 
@@ -58,13 +57,3 @@ uint32_t OutputDescriptorSize(uint32_t width, uint32_t storedHeight, int sixteen
 // fit inside it (then no descriptor remains and no pictures are decoded).
 int VexoSetOutputBuffer(Vexo* vexo, int32_t x, int32_t y, int32_t pitch, int32_t bufferHeight,
                         void* buffer, uint32_t format);
-
-// The decoder's colour table for 16-bit output; VexoDecodeFrame loads palette16 into it.
-void SetDecoderColours(const uint16_t* colours);
-
-// Decodes one frame's video data (size bytes readable at data; bits past them read as
-// zero) into the output and rewrites the changed-block map. Returns 1, or 0 with a
-// one-line reason when the frame is malformed (it needs an absent tree, or its data ends
-// before the picture is complete); decoding stops there and the map covers what was drawn.
-int DecodeVideoFrame(const uint8_t* data, size_t size, TreeStorage* trees,
-                     OutputDescriptor* output, const char** reason);

@@ -1,8 +1,10 @@
 // Finding the chunks of the current frame.
+#include "vexo/parse_frame.h"
+
 #include <cstring>
 
 #include "vexo/palette.h"
-#include "vexo/reading.h"
+#include "vexo/read_ahead.h"
 
 namespace {
 

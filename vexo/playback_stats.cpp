@@ -1,7 +1,7 @@
 // Frame timing and the per-file statistics.
-#include "audio/sound_tracks.h"
+#include "audio/sound_feed.h"
 #include "platform/timer.h"
-#include "vexo/playback_timing.h"
+#include "vexo/playback_stats.h"
 
 void CloseTimingIntervals(Vexo* v) {
   const uint32_t now = ReadMillisecondTimer();

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "audio/sound_tracks.h"
+#include "audio/sound_feed.h"
 #include "platform/timer.h"
 #include "platform/win32/win32_kernel.h"
-#include "vexo/reading.h"
+#include "vexo/read_ahead.h"
 
 namespace {
 

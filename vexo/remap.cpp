@@ -1,4 +1,5 @@
-#include "vexo/palette.h"
+#include "vexo/remap.h"
+
 #include "vexo/vexo.h"
 
 namespace {

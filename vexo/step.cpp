@@ -1,10 +1,12 @@
 // Frame stepping: decode, advance, poll (clock pacing) and the sound switches.
-#include "audio/sound_tracks.h"
+#include "audio/sound_feed.h"
 #include "platform/timer.h"
+#include "vexo/frame_decode.h"
 #include "vexo/output.h"
 #include "vexo/palette.h"
-#include "vexo/playback_timing.h"
-#include "vexo/reading.h"
+#include "vexo/parse_frame.h"
+#include "vexo/playback_stats.h"
+#include "vexo/read_ahead.h"
 
 int VexoDecodeFrame(Vexo* v) {
   if (!v || v->readFailed) return 0;

@@ -8,7 +8,7 @@
 
 struct TreeStorage;       // vexo/trees.h
 struct OutputDescriptor;  // vexo/output.h
-struct SoundTrack;        // audio/sound_tracks.h
+struct SoundTrack;        // audio/sound_track.h
 
 // Open flags (second argument of VexoOpen) and the record's `flags` word.
 constexpr uint32_t VEXO_MEMORY_IMAGE = 0x10;
@@ -117,7 +117,27 @@ struct Vexo {
   uint32_t fileFrameTime;
 };
 
-static_assert(offsetof(Vexo, reserved) == 100, "the record begins with the 104-byte header");
+// The record begins with the header's fields in the header's own layout, so that opening
+// copies the parsed header over them in one piece.
+#define VEXO_HEADER_FIELD(field)                                      \
+  static_assert(offsetof(Vexo, field) == offsetof(VexoHeader, field) && \
+                sizeof(Vexo::field) == sizeof(VexoHeader::field))
+VEXO_HEADER_FIELD(signature);
+VEXO_HEADER_FIELD(width);
+VEXO_HEADER_FIELD(height);
+VEXO_HEADER_FIELD(frameCount);
+VEXO_HEADER_FIELD(frameRate);
+VEXO_HEADER_FIELD(videoFlags);
+VEXO_HEADER_FIELD(audioSize);
+VEXO_HEADER_FIELD(treesSize);
+VEXO_HEADER_FIELD(monoMaskTreeSize);
+VEXO_HEADER_FIELD(monoColourTreeSize);
+VEXO_HEADER_FIELD(fullTreeSize);
+VEXO_HEADER_FIELD(typeTreeSize);
+VEXO_HEADER_FIELD(trackInfo);
+VEXO_HEADER_FIELD(reserved);
+#undef VEXO_HEADER_FIELD
+static_assert(offsetof(Vexo, reserved) + sizeof(Vexo::reserved) == VEXO_HEADER_SIZE);
 
 constexpr uint32_t VEXO_NO_TIME = 0xFFFFFFFF;
 

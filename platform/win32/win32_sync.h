@@ -1,6 +1,8 @@
 #pragma once
 // Clocks and interlocked operations. The counter, the tick count and timeGetTime all come
 // from the monotonic clock, so their readings agree with one another.
+#include <atomic>
+
 #include "platform/win32/win32_types.h"
 
 BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency);
@@ -8,23 +10,17 @@ BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count);
 DWORD WINAPI GetTickCount();
 
 // Sequentially consistent, as on the platform; each answers what the platform answers.
-inline LONG InterlockedIncrement(LONG volatile* addend) {
-  return __atomic_add_fetch(addend, 1, __ATOMIC_SEQ_CST);
-}
-inline LONG InterlockedDecrement(LONG volatile* addend) {
-  return __atomic_sub_fetch(addend, 1, __ATOMIC_SEQ_CST);
-}
+namespace interlocked {
+inline std::atomic_ref<LONG> Ref(LONG volatile* target) { return std::atomic_ref<LONG>(*const_cast<LONG*>(target)); }
+}  // namespace interlocked
+inline LONG InterlockedIncrement(LONG volatile* addend) { return interlocked::Ref(addend).fetch_add(1) + 1; }
+inline LONG InterlockedDecrement(LONG volatile* addend) { return interlocked::Ref(addend).fetch_sub(1) - 1; }
 // Answers the value before the addition.
-inline LONG InterlockedExchangeAdd(LONG volatile* addend, LONG value) {
-  return __atomic_fetch_add(addend, value, __ATOMIC_SEQ_CST);
-}
+inline LONG InterlockedExchangeAdd(LONG volatile* addend, LONG value) { return interlocked::Ref(addend).fetch_add(value); }
 // Answers the value before the exchange.
-inline LONG InterlockedExchange(LONG volatile* target, LONG value) {
-  return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
-}
+inline LONG InterlockedExchange(LONG volatile* target, LONG value) { return interlocked::Ref(target).exchange(value); }
 // Stores exchange when *destination equals comparand; answers the value found.
 inline LONG InterlockedCompareExchange(LONG volatile* destination, LONG exchange, LONG comparand) {
-  __atomic_compare_exchange_n(destination, &comparand, exchange, false, __ATOMIC_SEQ_CST,
-                              __ATOMIC_SEQ_CST);
+  interlocked::Ref(destination).compare_exchange_strong(comparand, exchange);
   return comparand;
 }

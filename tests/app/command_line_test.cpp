@@ -14,6 +14,7 @@
 #include "app/process_command_line.h"
 #include "app/switches.h"
 #include "platform/win32/win32_resources.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ TEST_F(CombinedLineTest, FieldThenPrefixThenCommandLine) {
   PlayerSettings s;
   ASSERT_TRUE(ParseSwitches(s, line));
   EXPECT_EQ(s.loopCount, 2);
-  EXPECT_TRUE(s.openFlags & OPEN_PRELOAD);
+  EXPECT_TRUE(s.openFlags & VEXO_PRELOAD);
   EXPECT_EQ(Names(line.c_str()), (std::vector<std::string>{":91648film.vxo"}));
 }
 
@@ -139,7 +140,7 @@ TEST_F(CombinedLineTest, CancelRemovesAPresetSwitch) {
   PlayerSettings s;
   ASSERT_TRUE(ParseSwitches(s, line));
   EXPECT_EQ(s.loopCount, 1);
-  EXPECT_TRUE(s.openFlags & OPEN_PRELOAD);
+  EXPECT_TRUE(s.openFlags & VEXO_PRELOAD);
 }
 
 TEST_F(CombinedLineTest, FullFieldWithoutNulIsReadToItsEnd) {
@@ -149,9 +150,9 @@ TEST_F(CombinedLineTest, FullFieldWithoutNulIsReadToItsEnd) {
 }
 
 TEST(JoinProcessCommandLine, PathsAndSwitches) {
-  char dir[] = "/tmp/vexo_argsXXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string folder = dir;
+  const TempDir temp;
+  const std::string folder = temp.path();
+  ASSERT_FALSE(folder.empty());
   const std::string missing = folder + "/missing.vxo";
   std::vector<std::string> args = {"vexoplay", "/P/N", "/L3", folder, missing + "|4096", "x.vxo/Q", "my film.vxo", ""};
   std::vector<char*> argv;
@@ -162,7 +163,6 @@ TEST(JoinProcessCommandLine, PathsAndSwitches) {
       if (c == '/') c = '\\';
   EXPECT_EQ(JoinProcessCommandLine(static_cast<int>(argv.size()), argv.data()),
             "/P/N /L3 " + expectedFolder + " " + expectedMissing + "|4096 x.vxo/Q \"my film.vxo\"");
-  rmdir(dir);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "app/help_text.h"
 #include "app/parse_switches.h"
 #include "app/player_settings.h"
-#include "audio/sound_driver.h"
+#include "audio/dsound_driver.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ struct Case {
   Check check;
 };
 
-uint32_t Tracks(const PlayerSettings& s) { return (s.openFlags & OPEN_TRACK_MASK) >> OPEN_TRACK_SHIFT; }
+uint32_t Tracks(const PlayerSettings& s) { return (s.openFlags & VEXO_TRACK_BITS) / VEXO_TRACK_0; }
 
 class ParseSwitchesTest : public ::testing::Test {
  protected:
@@ -62,14 +62,14 @@ TEST_F(ParseSwitchesTest, DefaultsWithoutSwitches) {
 
 TEST_F(ParseSwitchesTest, FlagForms) {
   const Case cases[] = {
-      {"/p x", true, " x", [](const PlayerSettings& s) { EXPECT_TRUE(s.openFlags & OPEN_PRELOAD); }},
-      {"/P x", true, " x", [](const PlayerSettings& s) { EXPECT_TRUE(s.openFlags & OPEN_PRELOAD); }},
+      {"/p x", true, " x", [](const PlayerSettings& s) { EXPECT_TRUE(s.openFlags & VEXO_PRELOAD); }},
+      {"/P x", true, " x", [](const PlayerSettings& s) { EXPECT_TRUE(s.openFlags & VEXO_PRELOAD); }},
       {"/P/N x", true, " x",
        [](const PlayerSettings& s) {
-         EXPECT_TRUE(s.openFlags & OPEN_PRELOAD);
-         EXPECT_TRUE(s.openFlags & OPEN_NEVER_SKIP);
+         EXPECT_TRUE(s.openFlags & VEXO_PRELOAD);
+         EXPECT_TRUE(s.openFlags & VEXO_NEVER_SKIP);
        }},
-      {"x.vxo/P", true, "x.vxo", [](const PlayerSettings& s) { EXPECT_TRUE(s.openFlags & OPEN_PRELOAD); }},
+      {"x.vxo/P", true, "x.vxo", [](const PlayerSettings& s) { EXPECT_TRUE(s.openFlags & VEXO_PRELOAD); }},
       {"/PN x", false, nullptr, nullptr},
       {"/P /P x", false, nullptr, nullptr},  // a repeated switch stays in the line
       {"/T x", false, nullptr, nullptr},     // /T has only a number form
@@ -80,7 +80,7 @@ TEST_F(ParseSwitchesTest, FlagForms) {
          EXPECT_TRUE(s.windowFlags & WINDOW_DOUBLE_BUFFER);
          EXPECT_TRUE(s.windowFlags & WINDOW_KEEP_PICTURE);
          EXPECT_TRUE(s.soundOnly);
-         EXPECT_TRUE(s.openFlags & OPEN_FILL_BUFFER);
+         EXPECT_TRUE(s.openFlags & VEXO_FILL_RING);
          EXPECT_TRUE(s.noMmx);
          EXPECT_TRUE(s.showSummary);
          EXPECT_TRUE(s.differencesOnly);
@@ -117,9 +117,9 @@ TEST_F(ParseSwitchesTest, NumberForms) {
       {"/M5000 a", true, " a",
        [](const PlayerSettings& s) {
          EXPECT_EQ(s.readSpeed, 5000u);
-         EXPECT_TRUE(s.openFlags & OPEN_SIMULATE_READ_SPEED);
+         EXPECT_TRUE(s.openFlags & VEXO_SIMULATE_SPEED);
        }},
-      {"/M0 a", true, " a", [](const PlayerSettings& s) { EXPECT_FALSE(s.openFlags & OPEN_SIMULATE_READ_SPEED); }},
+      {"/M0 a", true, " a", [](const PlayerSettings& s) { EXPECT_FALSE(s.openFlags & VEXO_SIMULATE_SPEED); }},
       {"/E65536 /U7 /H-1 /W-2 /D2 a", true, "     a",
        [](const PlayerSettings& s) {
          EXPECT_EQ(s.extraBufferBytes, 65536);
@@ -157,7 +157,7 @@ TEST_F(ParseSwitchesTest, FrameRateForms) {
     std::string line = r.line;
     ASSERT_TRUE(ParseSwitches(s, line)) << r.line;
     EXPECT_EQ(s.frameRateOverride, r.value) << r.line;
-    EXPECT_EQ((s.openFlags & OPEN_FRAME_RATE_OVERRIDE) != 0, r.flag) << r.line;
+    EXPECT_EQ((s.openFlags & VEXO_FORCE_FRAME_RATE) != 0, r.flag) << r.line;
   }
 }
 
@@ -176,7 +176,7 @@ TEST_F(ParseSwitchesTest, HeightModes) {
     s.openFlags |= m.initial;
     std::string line = m.line;
     ASSERT_TRUE(ParseSwitches(s, line)) << m.line;
-    EXPECT_EQ(s.openFlags & OPEN_HEIGHT_MODE, m.expected) << m.line;
+    EXPECT_EQ(s.openFlags & VEXO_HEIGHT_MODE_BITS, m.expected) << m.line;
   }
 }
 
@@ -243,7 +243,7 @@ TEST_F(ParseSwitchesTest, QuickPlayFromTheProfile) {
   Run({"/! a", true, " a",
        [](const PlayerSettings& s) {
          EXPECT_EQ(s.loopCount, 3);
-         EXPECT_TRUE(s.openFlags & OPEN_PRELOAD);
+         EXPECT_TRUE(s.openFlags & VEXO_PRELOAD);
          EXPECT_FALSE(s.showSummary);
        }});
   f = std::fopen(path, "w");

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "audio/dpcm.h"
-#include "tests/audio/dpcm_writer.h"
+#include "tests/support/dpcm_writer.h"
 
 namespace {
 

@@ -10,12 +10,15 @@
 #include <thread>
 #include <vector>
 
+#include "audio/dsound_driver.h"
 #include "audio/sound_driver.h"
+#include "audio/waveout_driver.h"
 #include "audio/sound_track.h"
 #include "platform/win32/sound/sound_device.h"
 #include "tests/support/vexo_file.h"
 #include "vexo/header.h"
 #include "vexo/vexo.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -98,7 +101,7 @@ uint32_t CommonPrefix(const std::vector<int16_t>& a, const std::vector<int16_t>&
 class PlaybackCapture : public ::testing::TestWithParam<Driver> {
  protected:
   void SetUp() override {
-    capture_ = "/tmp/vexo_capture_" + std::to_string(getpid()) + ".wav";
+    capture_ = temp_.File("capture.wav");
     SoundDeviceSettings settings;
     settings.backend = SoundBackend::virtualDevice;
     settings.capturePath = capture_;
@@ -107,7 +110,6 @@ class PlaybackCapture : public ::testing::TestWithParam<Driver> {
     if (GetParam() == Driver::directSound) ASSERT_TRUE(SelectDirectSound(nullptr));
     else ASSERT_TRUE(UseWaveOut());
   }
-  void TearDown() override { std::remove(capture_.c_str()); }
 
   Vexo* Open(const std::vector<uint8_t>& image) {
     Vexo* v = VexoOpenMemory(image.data(), uint32_t(image.size()), VEXO_TRACK_0, 0);
@@ -140,6 +142,7 @@ class PlaybackCapture : public ::testing::TestWithParam<Driver> {
     return ReadCapture(capture_);
   }
 
+  TempDir temp_;
   std::string capture_;
 };
 

@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "audio/dsound_volume.h"
+#include "audio/dsound_driver.h"
 #include "audio/sound_driver.h"
+#include "audio/waveout_driver.h"
 #include "audio/sound_track.h"
 #include "platform/aligned_alloc.h"
 #include "platform/win32/sound/sound_device.h"

@@ -6,7 +6,7 @@
 #include "audio/transform_bands.h"
 #include "audio/transform_decoder.h"
 #include "audio/transform_samples.h"
-#include "tests/audio/transform_block_writer.h"
+#include "tests/support/transform_block_writer.h"
 
 namespace {
 

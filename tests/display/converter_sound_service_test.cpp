@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "audio/sound_driver.h"
-#include "audio/sound_tracks.h"
+#include "audio/sound_feed.h"
 #include "converter_reference.h"
 #include "display/pixel_converter.h"
 

@@ -13,6 +13,7 @@
 
 #include "tests/support/bit_writer.h"
 #include "tests/support/tree_writer.h"
+#include "tests/support/temp_dir.h"
 
 struct TestFrame {
   std::vector<uint8_t> palette;  // a whole palette chunk (see PaletteChunk), or empty
@@ -148,19 +149,14 @@ inline TestVideo FillVideoOf(const std::vector<int>& colours, uint32_t width = 6
 
 // A file in a fresh temporary directory holding bytes; removed with the object.
 struct TempFile {
+  TempDir dir;
   std::string path;
-  explicit TempFile(const std::vector<uint8_t>& bytes, const char* name = "video.vxo") {
-    char dir[] = "/tmp/vexo_test_XXXXXX";
-    path = std::string(mkdtemp(dir)) + "/" + name;
+  explicit TempFile(const std::vector<uint8_t>& bytes, const char* name = "video.vxo") : path(dir.File(name)) {
     Write(bytes);
   }
   void Write(const std::vector<uint8_t>& bytes) const {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
-  }
-  ~TempFile() {
-    std::remove(path.c_str());
-    std::remove(path.substr(0, path.rfind('/')).c_str());
   }
 };

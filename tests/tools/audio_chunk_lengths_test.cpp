@@ -1,9 +1,10 @@
 // Chunk lengths that are not whole sample frames, as `vexotool audio` writes them.
 #include <unistd.h>
 
-#include "tests/audio/transform_block_writer.h"
+#include "tests/support/transform_block_writer.h"
 #include "tests/support/vexo_file.h"
 #include "tests/tools/audio_run.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ TestVideo Frames(int count) {
 }
 
 struct AudioChunkLengths : testing::Test {
-  std::string wavPath = "/tmp/vexo_chunk_lengths_test_" + std::to_string(getpid()) + ".wav";
-  void TearDown() override { std::remove(wavPath.c_str()); }
+  TempDir temp;
+  std::string wavPath = temp.File("out.wav");
 
   std::vector<uint8_t> Extract(const TestVideo& video, int track) {
     TempFile file(video.Bytes());

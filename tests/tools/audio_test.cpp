@@ -1,9 +1,10 @@
 #include <cmath>
 
-#include "tests/audio/dpcm_writer.h"
-#include "tests/audio/transform_block_writer.h"
+#include "tests/support/dpcm_writer.h"
+#include "tests/support/transform_block_writer.h"
 #include "tests/support/vexo_file.h"
 #include "tests/tools/audio_run.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -49,9 +50,8 @@ TestVideo ThreeFrames() {
 struct AudioFixture : testing::Test {
   TestVideo video = ThreeFrames();
   std::vector<uint32_t> dpcmSamples[3];
-  std::string wavPath = "/tmp/vexo_audio_test_" + std::to_string(getpid()) + ".wav";
-
-  void TearDown() override { std::remove(wavPath.c_str()); }
+  TempDir temp;
+  std::string wavPath = temp.File("out.wav");
 
   void SetUp() override {
     video.frameRate = -6667;

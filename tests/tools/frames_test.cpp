@@ -7,6 +7,7 @@
 
 #include "tests/support/vexo_file.h"
 #include "tools/vexotool/commands.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -54,12 +55,8 @@ Picture ReadPng(const std::string& path) {
 }
 
 struct OutDir {
-  std::string path;
-  OutDir() {
-    char dir[] = "/tmp/vexo_frames_XXXXXX";
-    path = mkdtemp(dir);
-  }
-  ~OutDir() { std::filesystem::remove_all(path); }
+  TempDir dir;
+  std::string path = dir.path();
   std::string Frame(int k, const char* ext) const {
     char name[32];
     std::snprintf(name, sizeof name, "frame_%05d.%s", k, ext);

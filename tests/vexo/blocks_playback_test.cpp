@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/vexo_file.h"
-#include "tests/vexo/blocks_fixture.h"
+#include "tests/support/block_writer.h"
 #include "vexo/palette.h"
 #include "vexo/rects.h"
 

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/cpu_features.h"
-#include "tests/vexo/blocks_fixture.h"
+#include "tests/support/block_writer.h"
+#include "vexo/frame_decode.h"
 #include "vexo/palette.h"
 
 namespace {

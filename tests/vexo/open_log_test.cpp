@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "tests/support/vexo_file.h"
@@ -17,6 +18,8 @@ void OpenAndCloseWithDebug(const char* value, const std::string& video) {
   VexoClose(VexoOpen(video.c_str(), 0, -1));
   VexoOpen("/nonexistent/x.vxo", 0, -1);
   std::fflush(stderr);
+  // The child ends without destructors: its own temporary folder goes here.
+  std::filesystem::remove_all(std::filesystem::path(video).parent_path());
   std::exit(0);
 }
 

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 
-#include "tests/vexo/blocks_fixture.h"
+#include "tests/support/block_writer.h"
 #include "vexo/palette.h"
+#include "vexo/remap.h"
 
 namespace {
 

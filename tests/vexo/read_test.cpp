@@ -3,7 +3,7 @@
 
 #include "platform/timer.h"
 #include "tests/support/vexo_file.h"
-#include "vexo/reading.h"
+#include "vexo/read_ahead.h"
 #include "vexo/vexo.h"
 
 namespace {

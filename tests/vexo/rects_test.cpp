@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "tests/vexo/blocks_fixture.h"
+#include "tests/support/block_writer.h"
 #include "vexo/rects.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "tests/support/bit_writer.h"
 #include "tests/support/tree_writer.h"
-#include "tests/vexo/trees_fixture.h"
+#include "tests/support/built_trees.h"
 #include "vexo/byte_tree.h"
 #include "vexo/trees.h"
 

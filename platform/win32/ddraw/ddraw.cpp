@@ -4,19 +4,6 @@
 #include "platform/win32/ddraw/ddraw_objects.h"
 #include "platform/win32/desktop/desktop.h"
 
-HRESULT DirectDrawObject::QueryInterface(REFIID, void** object) {
-  if (object) *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG DirectDrawObject::AddRef() { return ++refs_; }
-
-ULONG DirectDrawObject::Release() {
-  ULONG left = --refs_;
-  if (!left) delete this;
-  return left;
-}
-
 HRESULT DirectDrawObject::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface,
                                         IUnknown* outer) {
   if (!desc || !surface) return DDERR_INVALIDPARAMS;

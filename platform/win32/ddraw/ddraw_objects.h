@@ -1,19 +1,15 @@
 #pragma once
 // The DirectDraw object and its primary surface (the desktop's screen memory). A surface
 // is lost when the screen mode changes or when tests say so (LoseDirectDrawSurfaces).
-#include <atomic>
-
+#include "platform/win32/com/com_object.h"
 #include "platform/win32/win32_ddraw.h"
 
 class DirectDrawObject;
 
-class PrimarySurface final : public IDirectDrawSurface {
+class PrimarySurface final : public ComObject<IDirectDrawSurface> {
  public:
   explicit PrimarySurface(DirectDrawObject* owner);
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   HRESULT STDMETHODCALLTYPE GetPixelFormat(LPDDPIXELFORMAT format) override;
   HRESULT STDMETHODCALLTYPE IsLost() override;
   HRESULT STDMETHODCALLTYPE Lock(RECT* rect, LPDDSURFACEDESC desc, DWORD flags, HANDLE event) override;
@@ -21,10 +17,9 @@ class PrimarySurface final : public IDirectDrawSurface {
   HRESULT STDMETHODCALLTYPE Restore() override;
 
  private:
-  ~PrimarySurface();
+  ~PrimarySurface() override;
   void TakeScreen();  // records the screen mode and the loss count it belongs to
 
-  std::atomic<ULONG> refs_{1};
   DirectDrawObject* owner_;  // referenced
   uint32_t lossCount_ = 0;
   int32_t width_ = 0, height_ = 0, depth_ = 0;
@@ -33,13 +28,10 @@ class PrimarySurface final : public IDirectDrawSurface {
   RECT lockedRect_ = {};
 };
 
-class DirectDrawObject final : public IDirectDraw {
+class DirectDrawObject final : public ComObject<IDirectDraw> {
  public:
   DirectDrawObject() = default;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   HRESULT STDMETHODCALLTYPE CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface,
                                           IUnknown* outer) override;
   HRESULT STDMETHODCALLTYPE GetCaps(LPDDCAPS driver, LPDDCAPS emulation) override;
@@ -48,9 +40,8 @@ class DirectDrawObject final : public IDirectDraw {
   void ForgetPrimary() { primary_ = nullptr; }
 
  private:
-  ~DirectDrawObject() = default;
+  ~DirectDrawObject() override = default;
 
-  std::atomic<ULONG> refs_{1};
   DWORD level_ = 0;
   PrimarySurface* primary_ = nullptr;  // not referenced: forgotten when it ends
 };

@@ -23,19 +23,6 @@ void PrimarySurface::TakeScreen() {
   pixels_ = screen->pixels;
 }
 
-HRESULT PrimarySurface::QueryInterface(REFIID, void** object) {
-  if (object) *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG PrimarySurface::AddRef() { return ++refs_; }
-
-ULONG PrimarySurface::Release() {
-  ULONG left = --refs_;
-  if (!left) delete this;
-  return left;
-}
-
 HRESULT PrimarySurface::GetPixelFormat(LPDDPIXELFORMAT format) {
   if (!format || format->dwSize != sizeof(DDPIXELFORMAT)) return DDERR_INVALIDPARAMS;
   const VirtualScreen* screen = DesktopScreen();

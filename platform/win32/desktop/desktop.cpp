@@ -1,6 +1,5 @@
 #include "platform/win32/desktop/desktop.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,12 +111,6 @@ Desktop* Build() {
 Desktop& TheDesktop() {
   static Desktop* desktop = Build();
   return *desktop;
-}
-
-uint64_t DesktopNowNs() {
-  return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-          .count());
 }
 
 bool DesktopSetMode(int32_t width, int32_t height, int32_t depth) {

@@ -75,7 +75,6 @@ struct Desktop {
 
 // The desktop, set up at the first call.
 Desktop& TheDesktop();
-uint64_t DesktopNowNs();
 
 // Windows: the record of a live local window, or null.
 Window* FindWindowRecord(HWND window);

@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "platform/monotonic_clock.h"
 #include "platform/win32/desktop/desktop_state.h"
 #include "platform/win32/desktop/input_events.h"
 #include "platform/win32/desktop/screen_capture.h"
@@ -246,5 +247,5 @@ void PollInputScript() {
   const Desktop& d = TheDesktop();
   DeliverDue(&script.presented, PlayerAreaPresents() - script.presentBase);
   if (script.timed.next < script.timed.events.size() && d.firstWindowSeen)
-    DeliverDue(&script.timed, (DesktopNowNs() - d.firstWindowNs) / 1000000u);
+    DeliverDue(&script.timed, (MonotonicNanoseconds() - d.firstWindowNs) / 1000000u);
 }

@@ -2,19 +2,6 @@
 #include "platform/win32/sound/sound_device.h"
 #include "platform/win32/sound/sound_faults.h"
 
-HRESULT DirectSoundObject::QueryInterface(REFIID, void** object) {
-  if (object) *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG DirectSoundObject::AddRef() { return ++refs_; }
-
-ULONG DirectSoundObject::Release() {
-  ULONG left = --refs_;
-  if (!left) delete this;
-  return left;
-}
-
 HRESULT DirectSoundObject::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer,
                                              LPUNKNOWN outer) {
   if (!desc || !buffer) return DSERR_INVALIDPARAM;

@@ -66,21 +66,13 @@ SoundBufferObject::~SoundBufferObject() {
   owner_->Release();
 }
 
-HRESULT SoundBufferObject::QueryInterface(REFIID, void** object) {
-  if (object) *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG SoundBufferObject::AddRef() { return ++refs_; }
-
 ULONG SoundBufferObject::Release() {
+  if (!primary_) return ComObject::Release();
   ULONG left;
-  if (primary_) {
+  {
     std::lock_guard<std::mutex> lock(owner_->PrimaryMutex());
-    left = --refs_;
+    left = DropReference();
     if (!left) owner_->ForgetPrimary();
-  } else {
-    left = --refs_;
   }
   if (!left) delete this;
   return left;

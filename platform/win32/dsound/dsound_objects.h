@@ -6,19 +6,19 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/win32/com/com_object.h"
 #include "platform/win32/sound/sound_stream.h"
 #include "platform/win32/win32_dsound.h"
 
 class DirectSoundObject;
 
-class SoundBufferObject final : public IDirectSoundBuffer, public SoundStream {
+class SoundBufferObject final : public ComObject<IDirectSoundBuffer>, public SoundStream {
  public:
   // A primary buffer when desc has DSBCAPS_PRIMARYBUFFER; answers DS_OK or the error.
   static HRESULT Create(DirectSoundObject* owner, const DSBUFFERDESC& desc,
                         SoundBufferObject** buffer);
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
+  // The primary buffer's last reference goes under the owner's PrimaryMutex.
   ULONG STDMETHODCALLTYPE Release() override;
   HRESULT STDMETHODCALLTYPE GetCurrentPosition(LPDWORD play, LPDWORD write) override;
   HRESULT STDMETHODCALLTYPE GetStatus(LPDWORD status) override;
@@ -42,7 +42,6 @@ class SoundBufferObject final : public IDirectSoundBuffer, public SoundStream {
   DWORD WriteCursor() const;  // with the device lock held
   void UpdateGains();         // with the device lock held
 
-  std::atomic<ULONG> refs_{1};
   DirectSoundObject* owner_ = nullptr;  // referenced
   bool primary_ = false;
   bool attached_ = false;
@@ -62,13 +61,10 @@ class SoundBufferObject final : public IDirectSoundBuffer, public SoundStream {
   float gainRight_ = 1.0f;
 };
 
-class DirectSoundObject final : public IDirectSound {
+class DirectSoundObject final : public ComObject<IDirectSound> {
  public:
   DirectSoundObject() = default;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   HRESULT STDMETHODCALLTYPE CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer,
                                               LPUNKNOWN outer) override;
   HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND hwnd, DWORD level) override;
@@ -80,9 +76,8 @@ class DirectSoundObject final : public IDirectSound {
   void ForgetPrimary() { primary_ = nullptr; }
 
  private:
-  ~DirectSoundObject() = default;
+  ~DirectSoundObject() override = default;
 
-  std::atomic<ULONG> refs_{1};
   std::atomic<DWORD> level_{0};
   std::mutex primaryMutex_;
   SoundBufferObject* primary_ = nullptr;  // not referenced: forgotten when it ends

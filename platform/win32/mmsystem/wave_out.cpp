@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/win32/kernel/monotonic_clock.h"
+#include "platform/monotonic_clock.h"
 #include "platform/win32/sound/sound_device.h"
 #include "platform/win32/sound/sound_faults.h"
 #include "platform/win32/sound/sound_pcm.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <time.h>
 
+#include "platform/monotonic_clock.h"
 #include "platform/win32/desktop/desktop_state.h"
 #include "platform/win32/user/frontend_link.h"
 #include "platform/win32/desktop/input_events.h"
@@ -47,7 +48,7 @@ ThreadQueue* QueueOf(std::thread::id thread) {
   return free;
 }
 
-DWORD MessageTime() { return static_cast<DWORD>(DesktopNowNs() / 1000000u); }
+DWORD MessageTime() { return static_cast<DWORD>(MonotonicNanoseconds() / 1000000u); }
 
 bool Matches(const MSG& m, HWND window, UINT filterMin, UINT filterMax) {
   if (window == reinterpret_cast<HWND>(static_cast<intptr_t>(-1))) {

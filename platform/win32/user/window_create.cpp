@@ -2,6 +2,7 @@
 // parent given to a popup is its owner.
 #include <cstring>
 
+#include "platform/monotonic_clock.h"
 #include "platform/win32/desktop/desktop_state.h"
 #include "platform/win32/user/window_class.h"
 #include "platform/win32/win32_process.h"
@@ -46,7 +47,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
   ZOrderInsert(slot);
   if (!d.firstWindowSeen) {
     d.firstWindowSeen = true;
-    d.firstWindowNs = DesktopNowNs();
+    d.firstWindowNs = MonotonicNanoseconds();
   }
   const HWND handle = w.handle;
 

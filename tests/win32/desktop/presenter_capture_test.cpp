@@ -16,6 +16,7 @@
 
 #include "platform/win32/desktop/screen_convert.h"
 #include "tests/win32/desktop_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -47,16 +48,15 @@ class PresenterCapture : public DesktopTest {
  protected:
   void SetUp() override {
     DesktopTest::SetUp();
-    char pattern[] = "/tmp/vexo-capture-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
+    directory_ = temp_.path();
+    ASSERT_FALSE(directory_.empty());
     setenv("VEXO_CAPTURE_SCREEN", directory_.c_str(), 1);
   }
   void TearDown() override {
     unsetenv("VEXO_CAPTURE_SCREEN");
     DesktopTest::TearDown();
-    std::system(("rm -rf '" + directory_ + "'").c_str());
   }
+  TempDir temp_;
   std::string directory_;
 };
 

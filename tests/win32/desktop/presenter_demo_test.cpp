@@ -15,6 +15,7 @@
 
 #include "tests/win32/desktop_fixture.h"
 #include "tests/win32_demo/demo_picture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -88,15 +89,13 @@ std::vector<int> StepsShown(const std::vector<std::string>& files) {
 class DemoProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vexo-demo-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    work_ = pattern;
+    work_ = temp_.path();
+    ASSERT_FALSE(work_.empty());
     std::ofstream(work_ + "/input.txt") << "# digit, click, Enter, then Esc\n"
                                            "300 char 3\n600 click\n900 key Enter\n"
                                         << (1200 + endDelayMs_) << " key Escape\n";
     ASSERT_EQ(std::system(("mkdir '" + work_ + "/captures'").c_str()), 0);
   }
-  void TearDown() override { std::system(("rm -rf '" + work_ + "'").c_str()); }
   std::string Environment(const char* desktop, const char* screen) const {
     return DisplayChildEnvironment() + "VEXO_DESKTOP=" + desktop + " VEXO_SCREEN=" + screen + " VEXO_INPUT='" + work_ +
            "/input.txt' VEXO_CAPTURE_SCREEN='" + work_ + "/captures' ";
@@ -105,6 +104,7 @@ class DemoProgram : public ::testing::Test {
     const std::string command = Environment("headless", screen) + "'" + kDemo + "' > '" + work_ + "/out.txt'";
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
+  TempDir temp_;
   std::string work_;
   int endDelayMs_ = 0;
 };

@@ -5,28 +5,25 @@
 #include <unistd.h>
 
 #include "platform/win32/win32_kernel.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 class KernelFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/vexo_filesXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
+    dir_ = temp_.path();
+    ASSERT_FALSE(dir_.empty());
     path_ = dir_ + "/data.bin";
     FILE* f = std::fopen(path_.c_str(), "wb");
     for (int i = 0; i < 1000; ++i) std::fputc(i & 0xFF, f);
     std::fclose(f);
   }
-  void TearDown() override {
-    std::remove(path_.c_str());
-    rmdir(dir_.c_str());
-  }
   HANDLE Open(const std::string& path) {
     return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   }
+  TempDir temp_;
   std::string dir_, path_;
 };
 

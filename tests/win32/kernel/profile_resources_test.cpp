@@ -9,23 +9,17 @@
 #include "platform/win32/win32_kernel.h"
 #include "platform/win32/win32_message_box.h"
 #include "platform/win32/win32_resources.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 class ProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/vexo_profileXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
+    dir_ = temp_.path();
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override {
-    unsetenv("VEXO_PROFILE");
-    std::remove((dir_ + "/vexoplay/win.ini").c_str());
-    rmdir((dir_ + "/vexoplay").c_str());
-    std::remove((dir_ + "/win.ini").c_str());
-    rmdir(dir_.c_str());
-  }
+  void TearDown() override { unsetenv("VEXO_PROFILE"); }
   void Write(const std::string& path, const char* text) {
     FILE* f = std::fopen(path.c_str(), "w");
     std::fputs(text, f);
@@ -36,6 +30,7 @@ class ProfileTest : public ::testing::Test {
     GetProfileStringA(section, key, fallback, out, sizeof out);
     return out;
   }
+  TempDir temp_;
   std::string dir_;
 };
 

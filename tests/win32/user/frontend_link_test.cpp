@@ -24,6 +24,7 @@
 #include "platform/win32/user/frontend_link.h"
 #include "platform/win32/user/frontend_wire.h"
 #include "platform/win32/win32.h"
+#include "tests/support/temp_dir.h"
 
 extern char** environ;
 
@@ -50,18 +51,14 @@ HWND Handle(uint32_t n) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(n
 class FrontEndLink : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vexo-frontend-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    runtime_ = pattern;
+    runtime_ = temp_.path();
+    ASSERT_FALSE(runtime_.empty());
     setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
     directory_ = FrontEndDirectory();
     ASSERT_EQ(directory_, runtime_ + "/vexoplay-windows");
   }
-  void TearDown() override {
-    std::string command = "rm -rf '" + runtime_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    unsetenv("XDG_RUNTIME_DIR");
-  }
+  void TearDown() override { unsetenv("XDG_RUNTIME_DIR"); }
+  TempDir temp_;
   std::string runtime_, directory_;
 };
 

@@ -6,7 +6,7 @@
 
 #include "audio/sound_driver.h"
 #include "audio/sound_track.h"
-#include "audio/sound_tracks.h"
+#include "audio/sound_feed.h"
 #include "platform/aligned_alloc.h"
 #include "vexo/header.h"
 #include "vexo/vexo.h"

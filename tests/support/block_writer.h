@@ -8,8 +8,9 @@
 
 #include "tests/support/bit_writer.h"
 #include "tests/support/tree_writer.h"
-#include "tests/vexo/trees_fixture.h"
+#include "tests/support/built_trees.h"
 #include "vexo/blocks.h"
+#include "vexo/frame_decode.h"
 #include "vexo/output.h"
 #include "vexo/vexo.h"
 

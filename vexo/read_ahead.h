@@ -1,5 +1,5 @@
 #pragma once
-// Frame reading inside the library: the file, the read-ahead ring, seeking and parsing.
+// Frame reading inside the library: the file, the read-ahead ring and seeking.
 #include <cstdint>
 
 #include "vexo/vexo.h"
@@ -12,9 +12,6 @@ inline uint32_t FrameLength(const Vexo* vexo, uint32_t k) { return vexo->frameSi
 uint32_t ReadFrameBytes(Vexo* vexo, uint8_t* destination, uint32_t count);
 // Makes currentFrame the next frame read and reads it (streaming) or points at it.
 void SeekToFrame(Vexo* vexo);
-// Locates the chunks of currentFrame (wrapping first when it is past the end), applies its
-// palette and sets the palette flags.
-void ParseFrame(Vexo* vexo);
 
 // One read from the video's file; answers the bytes that arrived (0 on any failure).
 uint32_t ReadVexoFile(Vexo* vexo, void* destination, uint32_t count);

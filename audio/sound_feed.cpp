@@ -1,12 +1,14 @@
-#include "audio/sound_tracks.h"
+#include "audio/sound_feed.h"
 
 #include <cstring>
 
 #include "audio/dpcm.h"
 #include "audio/sound_busy.h"
 #include "audio/sound_driver.h"
+#include "audio/sound_ring.h"
 #include "audio/sound_track.h"
 #include "audio/transform_decoder.h"
+#include "audio/waveout_driver.h"
 #include "platform/aligned_alloc.h"
 #include "vexo/header.h"
 #include "vexo/memory.h"
@@ -33,33 +35,6 @@ void ResetExpected(SoundTrack* s) {
 
 void Service() {
   if (openTrackCount) InstalledSoundDriver.service();
-}
-
-uint8_t* RingAdvance(const SoundTrack* s, uint8_t* p, uint32_t n) {
-  p += n;
-  if (p >= s->ringEnd) p -= s->ringSize;
-  return p;
-}
-
-void FillRing(SoundTrack* s, uint8_t* from, uint32_t n) {
-  while (n) {
-    uint32_t part = static_cast<uint32_t>(s->ringEnd - from);
-    if (part > n) part = n;
-    std::memset(from, SilenceByte(s), part);
-    n -= part;
-    from = s->ringStart;
-  }
-}
-
-void CopyIntoRing(SoundTrack* s, uint8_t* to, const uint8_t* from, uint32_t n) {
-  while (n) {
-    uint32_t part = static_cast<uint32_t>(s->ringEnd - to);
-    if (part > n) part = n;
-    std::memcpy(to, from, part);
-    from += part;
-    n -= part;
-    to = s->ringStart;
-  }
 }
 
 void DropTrack(Vexo* v, int t, SoundTrack* s) {

@@ -1,15 +1,7 @@
-#include "platform/win32/kernel/monotonic_clock.h"
-
-#include <ctime>
-
+// The clocks of the platform, all read from the one monotonic clock.
+#include "platform/monotonic_clock.h"
 #include "platform/win32/win32_mmsystem.h"
 #include "platform/win32/win32_sync.h"
-
-uint64_t MonotonicNanoseconds() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
-}
 
 BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
   if (!frequency) return FALSE;
