@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/monotonic_clock.h"
 #include "platform/win32/desktop/desktop_state.h"
 #include "platform/win32/desktop/presents_log.h"
 #include "platform/win32/desktop/screen_convert.h"
@@ -76,7 +77,7 @@ void CaptureAfterPresent(const RectList* changed) {
   ++gPlayerAreaPresents;
   const char* directory = std::getenv("VEXO_CAPTURE_SCREEN");
   if (!directory || !*directory) return;
-  const uint64_t now = DesktopNowNs();
+  const uint64_t now = MonotonicNanoseconds();
   char name[32];
   std::snprintf(name, sizeof name, "present_%05u.png", gCaptureCount++);
   const std::string path = std::string(directory) + "/" + name;
