@@ -13,3 +13,5 @@ DirectDrawFaults CurrentDirectDrawFaults();
 // Every primary surface in existence is lost (as when another program takes the screen):
 // Lock answers DDERR_SURFACELOST until Restore.
 void LoseDirectDrawSurfaces();
+// Count of LoseDirectDrawSurfaces calls.
+uint32_t DirectDrawLossCount();

@@ -46,8 +46,6 @@ class DirectDrawObject final : public ComObject<IDirectDraw> {
   PrimarySurface* primary_ = nullptr;  // not referenced: forgotten when it ends
 };
 
-// Count of LoseDirectDrawSurfaces calls.
-uint32_t DirectDrawLossCount();
 // True for the sizes a surface description may carry.
 inline bool ValidSurfaceDescSize(DWORD size) {
   return size == DDSURFACEDESC_SIZE_32 || size == sizeof(DDSURFACEDESC);

@@ -24,6 +24,9 @@ struct VirtualScreen {
   uint32_t paletteSerial;           // incremented whenever systemPalette changes
 };
 
+// Each section below is defined by the file that heads it (paths from platform/win32/).
+
+// desktop/desktop.cpp: the desktop, its screen and the presenter it chose.
 // The desktop, set up from the environment at the first call (never null). The screen
 // keeps its address until ChangeDisplaySettingsA changes the mode, which reallocates
 // `pixels` (read it again after WM_DISPLAYCHANGE).
@@ -31,13 +34,6 @@ VirtualScreen* DesktopScreen();
 // Marks an area of the screen (screen coordinates, clipped to it) as changed, so that the
 // next present shows it; null marks the whole screen. Call it after writing screen memory.
 void DesktopMarkChanged(const RECT* area);
-// Sets non-static system palette entries directly (the device's hardware palette), as
-// palette animation or a full-screen library would; marks the screen changed.
-void DesktopSetSystemColours(uint32_t first, uint32_t count, const PALETTEENTRY* colours);
-
-// The screen's pixel value for a colour (8-bit: nearest system palette entry) and back.
-uint32_t DesktopPixelFromColour(COLORREF colour);
-COLORREF DesktopColourFromPixel(uint32_t pixel);
 
 // True for VEXO_DESKTOP=headless, or when SDL found no display (one notice on stderr).
 bool DesktopIsHeadless();
@@ -48,6 +44,16 @@ bool DesktopIsHeadless();
 // SetWindowPos(window, HWND_TOPMOST, 0, 0, screen width, screen height, SWP_SHOWWINDOW).
 bool DesktopIsFullScreenWindow(HWND window);
 
+// gdi/system_palette.cpp: the system palette and the screen's pixel values.
+// Sets non-static system palette entries directly (the device's hardware palette), as
+// palette animation or a full-screen library would; marks the screen changed.
+void DesktopSetSystemColours(uint32_t first, uint32_t count, const PALETTEENTRY* colours);
+
+// The screen's pixel value for a colour (8-bit: nearest system palette entry) and back.
+uint32_t DesktopPixelFromColour(COLORREF colour);
+COLORREF DesktopColourFromPixel(uint32_t pixel);
+
+// user/cursor.cpp: the executable's icon and cursor resources.
 // Executable resources behind LoadIconA/LoadCursorA with the own instance. A cursor is
 // 32 x 32 with 1-bit AND and XOR masks (128 bytes each, rows top-down, most significant
 // bit first); the data must stay valid. Without a registered cursor 101, LoadCursorA

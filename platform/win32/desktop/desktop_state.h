@@ -73,10 +73,16 @@ struct Desktop {
   uint8_t keyState[256];
 };
 
+// Each section below is defined by the file that heads it (paths from platform/win32/).
+
+// desktop/desktop.cpp: the desktop and its screen mode.
 // The desktop, set up at the first call.
 Desktop& TheDesktop();
+// Reinitialises the screen in a new mode (ChangeDisplaySettingsA).
+bool DesktopSetMode(int32_t width, int32_t height, int32_t depth);
 
-// Windows: the record of a live local window, or null.
+// desktop/window_table.cpp: window records, geometry and the z-order.
+// The record of a live local window, or null.
 Window* FindWindowRecord(HWND window);
 // The client rectangle in screen coordinates (empty while minimised).
 RECT ClientRectOnScreen(const Window* w);
@@ -86,25 +92,23 @@ bool IsTopLevel(const Window* w);
 bool IsShown(const Window* w);  // visible and not minimised
 // The visible part of a window's client area on the screen (other windows above cut out).
 void VisibleClientRegion(const Window* w, RectList* region);
-
-// Z-order.
 void ZOrderInsert(int slot);
 void ZOrderRemove(int slot);
 void ZOrderBringToTop(int slot);
 
-// Activation and focus helpers used by placement and input.
+// user/window_focus.cpp: activation and focus helpers used by placement and input.
 void ActivateWindow(HWND window, int how);
 void ActivateNextAfter(HWND leaving);
 void DeactivateApplication();
 HWND LastActiveWindow();
 
-// Painting helpers.
+// user/window_paint.cpp: painting helpers.
 void InvalidateWholeWindow(Window* w, bool erase);
 void DrawWindowFrame(Window* w, bool active);
 void RepaintExposedBy(const RECT& screenArea);
 
-// Messages: posts into the queue of the window's thread; input messages update the key
-// state when they are taken.
+// user/message_queue.cpp: posting into the queue of the window's thread; input messages
+// update the key state when they are taken.
 bool PostToQueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool input);
 // Puts a message ahead of everything waiting (WM_CHAR from TranslateMessage).
 bool PostToQueueFront(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -113,11 +117,11 @@ void SendToTopLevels(UINT message, WPARAM wParam, LPARAM lParam);
 // Presents what changed, once; called when a pump finds its queue empty.
 void PresentChanges();
 
-// The software cursor is taken off the screen around writes that could overlap it.
+// user/cursor.cpp: the software cursor is taken off the screen around writes that could
+// overlap it.
 void CursorHideForWrite(const RECT& area, bool* hidden);
 void CursorRestoreAfterWrite(bool hidden);
 
-// Palette: a foreground window was activated; the system palette changed.
+// gdi/palette_realize.cpp: a foreground window was activated, or the system palette
+// changed.
 void BroadcastPaletteChanged(HWND cause);
-// Reinitialises the screen in a new mode (ChangeDisplaySettingsA).
-bool DesktopSetMode(int32_t width, int32_t height, int32_t depth);

@@ -11,8 +11,10 @@ struct Presenter {
   void (*present)(const RectList* changed);
 };
 
-// The sdl presenter, or null when SDL video cannot open a display.
+// sdl/presenter_sdl.cpp: the sdl presenter, or null when SDL video cannot open a display,
+// and the size of the real desktop it opened on.
 const Presenter* OpenSdlPresenter();
-const Presenter* HeadlessPresenter();
-// The size of the real desktop that the sdl presenter opened on.
 void PresenterDefaultScreen(int32_t* width, int32_t* height);
+
+// desktop/presenter_headless.cpp
+const Presenter* HeadlessPresenter();

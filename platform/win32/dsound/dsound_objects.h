@@ -83,5 +83,6 @@ class DirectSoundObject final : public ComObject<IDirectSound> {
   SoundBufferObject* primary_ = nullptr;  // not referenced: forgotten when it ends
 };
 
-// A PCM format a buffer can hold: 8 or 16 bits, 1 or 2 channels, a supported rate.
+// dsound_buffer.cpp: a PCM format a buffer can hold: 8 or 16 bits, 1 or 2 channels, a
+// supported rate.
 bool ValidBufferFormat(const WAVEFORMATEX& format);
