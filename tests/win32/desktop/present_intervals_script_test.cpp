@@ -4,9 +4,10 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
+
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -16,12 +17,7 @@ const std::string kScript = kSource + "/scripts/present_intervals.sh";
 
 class PresentIntervals : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vexo-intervals-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + directory_ + "'").c_str()); }
+  void SetUp() override { ASSERT_FALSE(directory_.empty()); }
   void WriteLog(const std::string& text) { std::ofstream(directory_ + "/presents.tsv") << text; }
   // Runs the script; answers its exit status, with stdout in *out.
   int Run(const std::string& arguments, std::string* out) {
@@ -34,7 +30,8 @@ class PresentIntervals : public ::testing::Test {
     const int status = pclose(p);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  std::string directory_;
+  TempDir temp_;
+  const std::string directory_ = temp_.path();
 };
 
 TEST_F(PresentIntervals, IntervalsMeanDeviationAndLongestGap) {

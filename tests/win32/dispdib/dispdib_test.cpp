@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/win32/desktop/input_events.h"
+#include "tests/support/temp_dir.h"
 #include "tests/win32/desktop_fixture.h"
 
 namespace {
@@ -187,9 +188,9 @@ size_t FilesIn(const std::string& directory) {
 }
 
 TEST_F(DisplayDib, TheDirectModeMemoryIsPresentedOnlyWhenItChanges) {
-  char pattern[] = "/tmp/vexo-dispdib-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string directory = pattern;
+  TempDir temp;
+  const std::string directory = temp.path();
+  ASSERT_FALSE(directory.empty());
   setenv("VEXO_CAPTURE_SCREEN", directory.c_str(), 1);
   SetMode(640, 400, 32);
   BYTE* memory = DisplayDibDirectMemory();
@@ -218,7 +219,6 @@ TEST_F(DisplayDib, TheDirectModeMemoryIsPresentedOnlyWhenItChanges) {
   EXPECT_LE(FilesIn(directory), settled + 2);  // the picture and, at most, one present racing it
   unsetenv("VEXO_CAPTURE_SCREEN");
   std::memset(memory, 0, 320 * 200);
-  std::system(("rm -rf '" + directory + "'").c_str());
 }
 
 TEST_F(DisplayDib, KeysClicksAndCloseRequestsReachTheOwner) {
