@@ -5,9 +5,8 @@
 #include <cstring>
 
 #include "platform/aligned_alloc.h"
-#include "platform/win32/user/cursor.h"
 #include "platform/win32/desktop/desktop_state.h"
-#include "platform/win32/gdi/system_palette.h"
+#include "platform/win32/desktop/system_palette.h"
 
 namespace {
 
@@ -113,12 +112,7 @@ Desktop& TheDesktop() {
   return *desktop;
 }
 
-bool DesktopSetMode(int32_t width, int32_t height, int32_t depth) {
-  CursorDropFromScreen();
-  const bool done = ApplyMode(TheDesktop(), width, height, depth);
-  CursorDrawOnScreen();
-  return done;
-}
+bool DesktopSetMode(int32_t width, int32_t height, int32_t depth) { return ApplyMode(TheDesktop(), width, height, depth); }
 
 VirtualScreen* DesktopScreen() { return &TheDesktop().screen; }
 

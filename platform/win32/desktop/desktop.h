@@ -44,7 +44,7 @@ bool DesktopIsHeadless();
 // SetWindowPos(window, HWND_TOPMOST, 0, 0, screen width, screen height, SWP_SHOWWINDOW).
 bool DesktopIsFullScreenWindow(HWND window);
 
-// gdi/system_palette.cpp: the system palette and the screen's pixel values.
+// desktop/system_palette.cpp: the system palette and the screen's pixel values.
 // Sets non-static system palette entries directly (the device's hardware palette), as
 // palette animation or a full-screen library would; marks the screen changed.
 void DesktopSetSystemColours(uint32_t first, uint32_t count, const PALETTEENTRY* colours);

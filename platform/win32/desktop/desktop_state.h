@@ -78,7 +78,8 @@ struct Desktop {
 // desktop/desktop.cpp: the desktop and its screen mode.
 // The desktop, set up at the first call.
 Desktop& TheDesktop();
-// Reinitialises the screen in a new mode (ChangeDisplaySettingsA).
+// Reinitialises the screen in a new mode (ChangeDisplaySettingsA, which moves the software
+// cursor around it).
 bool DesktopSetMode(int32_t width, int32_t height, int32_t depth);
 
 // desktop/window_table.cpp: window records, geometry and the z-order.

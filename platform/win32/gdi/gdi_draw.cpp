@@ -4,7 +4,7 @@
 #include "platform/win32/gdi/gdi_blit.h"
 #include "platform/win32/gdi/gdi_translate.h"
 #include "platform/win32/desktop/screen_pixels.h"
-#include "platform/win32/gdi/system_palette.h"
+#include "platform/win32/desktop/system_palette.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/aligned_alloc.h"
-#include "platform/win32/gdi/system_palette.h"
+#include "platform/win32/desktop/system_palette.h"
 
 namespace {
 

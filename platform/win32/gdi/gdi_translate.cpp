@@ -1,6 +1,6 @@
 #include "platform/win32/gdi/gdi_translate.h"
 
-#include "platform/win32/gdi/system_palette.h"
+#include "platform/win32/desktop/system_palette.h"
 
 namespace {
 

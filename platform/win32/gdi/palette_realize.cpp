@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "platform/win32/gdi/gdi_objects.h"
-#include "platform/win32/gdi/system_palette.h"
+#include "platform/win32/desktop/system_palette.h"
 
 namespace {
 

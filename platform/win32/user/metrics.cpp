@@ -1,5 +1,6 @@
 // System metrics, the work area and screen-mode changes.
 #include "platform/win32/desktop/desktop_state.h"
+#include "platform/win32/user/cursor.h"
 
 namespace {
 
@@ -78,7 +79,11 @@ LONG WINAPI ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags) {
     return DISP_CHANGE_BADMODE;
   if (flags & CDS_TEST) return DISP_CHANGE_SUCCESSFUL;
   if (width == s.width && height == s.height && depth == s.depth) return DISP_CHANGE_SUCCESSFUL;
-  if (!DesktopSetMode(width, height, depth)) return DISP_CHANGE_FAILED;
+  // The software cursor lets go of the old screen memory and is drawn on the new one.
+  CursorDropFromScreen();
+  const bool changed = DesktopSetMode(width, height, depth);
+  CursorDrawOnScreen();
+  if (!changed) return DISP_CHANGE_FAILED;
   RepaintExposedBy(RECT{0, 0, width, height});
   SendToTopLevels(WM_DISPLAYCHANGE, static_cast<WPARAM>(depth), MAKELONG(width, height));
   return DISP_CHANGE_SUCCESSFUL;

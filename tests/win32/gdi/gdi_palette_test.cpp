@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/win32/gdi/system_palette.h"
+#include "platform/win32/desktop/system_palette.h"
 #include "tests/win32/desktop_fixture.h"
 
 namespace {

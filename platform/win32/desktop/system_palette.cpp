@@ -1,4 +1,4 @@
-#include "platform/win32/gdi/system_palette.h"
+#include "platform/win32/desktop/system_palette.h"
 
 #include <cstring>
 
