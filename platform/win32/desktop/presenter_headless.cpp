@@ -1,12 +1,13 @@
-// The headless presenter: no real display; input comes only from VEXO_INPUT.
+// The headless presenter: no real display; input comes only from VEXO_INPUT (and the quit
+// requests of SDL sound).
 #include "platform/win32/desktop/presenter.h"
+#include "platform/win32/sdl/sdl_quit.h"
 
 namespace {
 
-void NoEvents() {}
 void NoPresent(const RectList*) {}
 
-const Presenter kHeadless{"headless", NoEvents, NoPresent};
+const Presenter kHeadless{"headless", PollSdlQuit, NoPresent};
 
 }  // namespace
 

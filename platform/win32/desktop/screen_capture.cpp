@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/monotonic_clock.h"
 #include "platform/win32/desktop/desktop_state.h"
+#include "platform/win32/desktop/presents_log.h"
 #include "platform/win32/desktop/screen_convert.h"
 
 namespace {
@@ -75,8 +77,12 @@ void CaptureAfterPresent(const RectList* changed) {
   ++gPlayerAreaPresents;
   const char* directory = std::getenv("VEXO_CAPTURE_SCREEN");
   if (!directory || !*directory) return;
+  const uint64_t now = MonotonicNanoseconds();
   char name[32];
-  std::snprintf(name, sizeof name, "/present_%05u.png", gCaptureCount++);
-  const std::string path = std::string(directory) + name;
-  if (!WriteScreenPng(path.c_str(), area)) std::fprintf(stderr, "vexo: cannot write %s\n", path.c_str());
+  std::snprintf(name, sizeof name, "present_%05u.png", gCaptureCount++);
+  const std::string path = std::string(directory) + "/" + name;
+  if (WriteScreenPng(path.c_str(), area))
+    LogPresent(directory, name, now, area);
+  else
+    std::fprintf(stderr, "vexo: cannot write %s\n", path.c_str());
 }

@@ -1,7 +1,8 @@
 #pragma once
 // VEXO_CAPTURE_SCREEN: after each present that changed the player's area, a PNG of it,
-// present_00000.png, present_00001.png, ... The area is the whole screen while a window
-// covers it (full-screen modes), else the client area of the oldest shown window.
+// present_00000.png, present_00001.png, ..., each listed in presents.tsv. The area is the
+// whole screen while a window covers it (full-screen modes), else the client area of the
+// oldest shown window.
 #include "platform/win32/desktop/rect_list.h"
 
 // Counts the present when it changed the player's area, and captures it when asked to.

@@ -1,5 +1,6 @@
 // The "DisplayDibWindow" class: begin, palette, frame and end messages; the refresh of the
-// direct-mode memory, posted by a multimedia timer and drawn on the window's thread.
+// direct-mode memory, posted by a multimedia timer and drawn on the window's thread when
+// that memory changed; keyboard, mouse and close input passed on to the window's owner.
 #include <cstring>
 
 #include "platform/aligned_alloc.h"
@@ -40,6 +41,8 @@ void EndDisplay(DisplayDib* d) {
   }
   FreeAligned(d->frame);
   d->frame = nullptr;
+  FreeAligned(d->directShown);
+  d->directShown = nullptr;
   d->begun = d->haveFrame = false;
 }
 
@@ -67,6 +70,7 @@ BOOL Begin(DisplayDib* d, int32_t lines, const COPYDATASTRUCT& data) {
   }
   d->begun = true;
   if (lines == 200) {
+    d->directShown = static_cast<uint8_t*>(AllocAligned(kDirectBytes));
     d->refreshTimer = timeSetEvent(kRefreshMs, 1, RefreshTick, reinterpret_cast<DWORD_PTR>(d), TIME_PERIODIC);
   }
   DrawDisplayDib(d);
@@ -106,8 +110,17 @@ BOOL CopyData(DisplayDib* d, const COPYDATASTRUCT* data) {
   }
 }
 
+// Input that the window's owner (the caller of the library) receives instead of the window.
+bool IsOwnersInput(UINT message) {
+  return (message >= WM_KEYDOWN && message <= WM_SYSCHAR) || (message >= WM_MOUSEMOVE && message <= WM_RBUTTONUP) ||
+         message == WM_CLOSE;
+}
+
 LRESULT CALLBACK DisplayDibWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   DisplayDib* d = FindDisplay(window);
+  if (IsOwnersInput(message)) {
+    if (HWND owner = GetWindow(window, GW_OWNER)) return SendMessageA(owner, message, wParam, lParam);
+  }
   switch (message) {
     case WM_CREATE:
       for (DisplayDib*& slot : displays) {
@@ -129,7 +142,7 @@ LRESULT CALLBACK DisplayDibWindowProc(HWND window, UINT message, WPARAM wParam, 
       return 0;
     case kRefreshMessage:
       if (d) {
-        if (!d->haveFrame) DrawDisplayDib(d);
+        if (!d->haveFrame && DisplayDibDirectChanged(d)) DrawDisplayDib(d);
         // Cleared after the draw: ticks during a slow draw post nothing, so refreshes can
         // never keep the queue from emptying.
         d->refreshPending = false;
@@ -173,8 +186,8 @@ BOOL WINAPI DispDibDllMain(HINSTANCE module, DWORD reason, LPVOID) {
 
 BYTE* DisplayDibDirectMemory() {
   static BYTE* memory = [] {
-    auto* block = static_cast<BYTE*>(AllocAligned(320 * 200));
-    if (block) std::memset(block, 0, 320 * 200);
+    auto* block = static_cast<BYTE*>(AllocAligned(kDirectBytes));
+    if (block) std::memset(block, 0, kDirectBytes);
     return block;
   }();
   return memory;

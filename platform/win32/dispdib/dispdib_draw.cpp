@@ -46,6 +46,7 @@ void DrawDisplayDib(DisplayDib* d) {
   }
   // The source: the last frame, or the direct-mode memory (320 x 200, top-down).
   const uint8_t* source = d->haveFrame ? d->frame : DisplayDibDirectMemory();
+  if (!source) return;
   const int32_t width = d->haveFrame ? d->width : kDisplayWidth;
   const int32_t rows = d->haveFrame ? d->rows : 200;
   const bool bottomUp = d->haveFrame && d->bottomUp;
@@ -63,5 +64,11 @@ void DrawDisplayDib(DisplayDib* d) {
       WritePixelAt(out, bpp, row && sx >= 0 ? d->pixelOf[row[sx]] : d->black);
     }
   }
+  if (!d->haveFrame && d->directShown) std::memcpy(d->directShown, source, kDirectBytes);
   DesktopMarkChanged(&clip);
+}
+
+bool DisplayDibDirectChanged(const DisplayDib* d) {
+  const BYTE* memory = DisplayDibDirectMemory();
+  return memory && (!d->directShown || std::memcmp(d->directShown, memory, kDirectBytes) != 0);
 }

@@ -1,9 +1,13 @@
 // The sdl presenter: one SDL window per shown top-level window, showing its client area
-// of the virtual screen (scaled when the SDL window has another size); a window covering
-// the whole screen becomes a full-screen SDL window. SDL events become desktop input.
+// of the virtual screen scaled by whole numbers, centred with black borders; a window
+// covering the whole screen becomes a full-screen SDL window. Application windows (those
+// with a system menu) open where the real desktop puts them, at a comfortable scale, and
+// the user can resize them; the window on the virtual screen keeps its size. SDL events
+// become desktop input.
 #include <SDL.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/win32/user/cursor.h"
 #include "platform/win32/desktop/desktop_state.h"
@@ -11,6 +15,8 @@
 #include "platform/win32/desktop/presenter.h"
 #include "platform/win32/desktop/screen_convert.h"
 #include "platform/win32/sdl/sdl_keys.h"
+#include "platform/win32/sdl/sdl_quit.h"
+#include "platform/win32/sdl/view_scale.h"
 
 namespace {
 
@@ -23,11 +29,13 @@ struct View {
   bool shown;
   bool fullScreen;
   bool needsFull;  // everything must be drawn again
+  bool application;  // placed by the real desktop, resizable
   char title[256];
 };
 
 View gViews[kMaxWindows];
-SDL_Surface* gScratch = nullptr;  // client-sized picture for scaled views
+SDL_Surface* gScratch = nullptr;  // client-sized picture for shrunk views or other formats
+std::vector<uint32_t> gRow;       // one converted row of the screen
 
 View* ViewOfId(uint32_t id) {
   for (View& v : gViews)
@@ -40,14 +48,34 @@ void CloseView(View* v) {
   *v = View{};
 }
 
+// The SDL window size of an application window's client area.
+void ApplicationSize(const RECT& client, int* width, int* height) {
+  *width = client.right - client.left;
+  *height = client.bottom - client.top;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+  const int32_t scale = OpeningScale(*width, *height, usable.w, usable.h);
+  *width *= scale;
+  *height *= scale;
+}
+
 void OpenView(View* v, const Window* w, const RECT& client, bool fullScreen) {
+  const bool application = (w->style & WS_SYSMENU) != 0;
   Uint32 flags = SDL_WINDOW_SHOWN;
   if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   if ((w->style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS;
   if (w->exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-  const int width = client.right - client.left, height = client.bottom - client.top;
-  v->window = SDL_CreateWindow(w->text, client.left, client.top, width, height, flags);
+  if (application) flags |= SDL_WINDOW_RESIZABLE;
+  int width = client.right - client.left, height = client.bottom - client.top;
+  int x = client.left, y = client.top;
+  if (application) {
+    ApplicationSize(client, &width, &height);
+    x = y = SDL_WINDOWPOS_UNDEFINED;
+  }
+  v->window = SDL_CreateWindow(w->text, x, y, width, height, flags);
   if (!v->window) return;
+  if (application) SDL_SetWindowMinimumSize(v->window, client.right - client.left, client.bottom - client.top);
+  v->application = application;
   v->serial = w->serial;
   v->handle = w->handle;
   v->id = SDL_GetWindowID(v->window);
@@ -93,9 +121,18 @@ void Sync() {
       v.fullScreen = fullScreen;
       v.needsFull = true;
     }
-    if (!fullScreen && (client.left != v.client.left || client.top != v.client.top ||
-                        client.right - client.left != v.client.right - v.client.left ||
-                        client.bottom - client.top != v.client.bottom - v.client.top)) {
+    const bool resized = client.right - client.left != v.client.right - v.client.left ||
+                         client.bottom - client.top != v.client.bottom - v.client.top;
+    if (!fullScreen && v.application && resized) {
+      // A new client size: the comfortable size again, unless the user maximised it.
+      SDL_SetWindowMinimumSize(v.window, client.right - client.left, client.bottom - client.top);
+      if (!(SDL_GetWindowFlags(v.window) & SDL_WINDOW_MAXIMIZED)) {
+        int width, height;
+        ApplicationSize(client, &width, &height);
+        SDL_SetWindowSize(v.window, width, height);
+      }
+      v.needsFull = true;
+    } else if (!fullScreen && !v.application && (resized || client.left != v.client.left || client.top != v.client.top)) {
       SDL_SetWindowSize(v.window, client.right - client.left, client.bottom - client.top);
       SDL_SetWindowPosition(v.window, client.left, client.top);
       v.needsFull = true;
@@ -113,40 +150,37 @@ bool Is32BitSurface(const SDL_Surface* s) {
          s->format->Bmask == 0xFFu;
 }
 
-void Draw(View* v, const RectList* changed) {
-  SDL_Surface* surface = SDL_GetWindowSurface(v->window);
-  if (!surface) return;
+// Shows the changed parts of the client area, each pixel as a square of scale x scale.
+void DrawScaled(View* v, SDL_Surface* surface, const ViewPlacement& p, const RectList& parts) {
+  const VirtualScreen& s = TheDesktop().screen;
+  const RECT client = v->client;
+  const int32_t k = p.scale;
+  SDL_Rect rects[kRectListMax];
+  SDL_LockSurface(surface);
+  for (int i = 0; i < parts.count; ++i) {
+    const RECT& r = parts.rects[i];
+    const int32_t width = r.right - r.left;
+    if (gRow.size() < static_cast<size_t>(width)) gRow.resize(static_cast<size_t>(s.width));
+    for (LONG y = r.top; y < r.bottom; ++y) {
+      ScreenRowToXrgb(s, r.left, y, width, gRow.data());
+      uint8_t* first = static_cast<uint8_t*>(surface->pixels) + (p.y + (y - client.top) * k) * surface->pitch +
+                       (p.x + (r.left - client.left) * k) * 4;
+      ScaleRow(gRow.data(), width, k, reinterpret_cast<uint32_t*>(first));
+      for (int32_t j = 1; j < k; ++j) std::memcpy(first + j * surface->pitch, first, static_cast<size_t>(width) * k * 4);
+    }
+    rects[i] = SDL_Rect{p.x + (r.left - client.left) * k, p.y + (r.top - client.top) * k, width * k,
+                        (r.bottom - r.top) * k};
+  }
+  SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurfaceRects(v->window, rects, parts.count);
+}
+
+// A window too small for the client area, or a surface of another format: the whole
+// client area, converted and scaled by SDL.
+void DrawThroughScratch(View* v, SDL_Surface* surface, const ViewPlacement& p) {
   const VirtualScreen& s = TheDesktop().screen;
   const RECT client = v->client;
   const int width = client.right - client.left, height = client.bottom - client.top;
-  const bool direct = surface->w == width && surface->h == height && Is32BitSurface(surface);
-  RectList parts;
-  RectListClear(&parts);
-  if (v->needsFull) {
-    RectListAdd(&parts, client);
-  } else {
-    for (int i = 0; i < changed->count; ++i) RectListAdd(&parts, RectIntersect(changed->rects[i], client));
-  }
-  if (!parts.count) return;
-  v->needsFull = false;
-  if (direct) {
-    SDL_Rect rects[kRectListMax];
-    SDL_LockSurface(surface);
-    for (int i = 0; i < parts.count; ++i) {
-      const RECT& r = parts.rects[i];
-      for (LONG y = r.top; y < r.bottom; ++y) {
-        uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
-                                                    (y - client.top) * surface->pitch) +
-                        (r.left - client.left);
-        ScreenRowToXrgb(s, r.left, y, r.right - r.left, out);
-      }
-      rects[i] = SDL_Rect{r.left - client.left, r.top - client.top, r.right - r.left, r.bottom - r.top};
-    }
-    SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurfaceRects(v->window, rects, parts.count);
-    return;
-  }
-  // Another size or format: the whole client area, converted and scaled by SDL.
   if (!gScratch || gScratch->w < width || gScratch->h < height) {
     if (gScratch) SDL_FreeSurface(gScratch);
     gScratch = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888);
@@ -157,9 +191,30 @@ void Draw(View* v, const RectList* changed) {
     ScreenRowToXrgb(s, client.left, client.top + y, width,
                     reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(gScratch->pixels) + y * gScratch->pitch));
   SDL_UnlockSurface(gScratch);
-  SDL_Rect from{0, 0, width, height};
-  SDL_BlitScaled(gScratch, &from, surface, nullptr);
+  SDL_Rect from{0, 0, width, height}, to{p.x, p.y, p.width, p.height};
+  SDL_BlitScaled(gScratch, &from, surface, &to);
   SDL_UpdateWindowSurface(v->window);
+}
+
+void Draw(View* v, const RectList* changed) {
+  SDL_Surface* surface = SDL_GetWindowSurface(v->window);
+  if (!surface) return;
+  const RECT client = v->client;
+  const ViewPlacement p = PlaceClient(client.right - client.left, client.bottom - client.top, surface->w, surface->h);
+  RectList parts;
+  RectListClear(&parts);
+  if (v->needsFull) {
+    RectListAdd(&parts, client);
+  } else {
+    for (int i = 0; i < changed->count; ++i) RectListAdd(&parts, RectIntersect(changed->rects[i], client));
+  }
+  if (!parts.count) return;
+  if (v->needsFull) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));  // the borders
+  v->needsFull = false;
+  if (p.scale >= 1 && Is32BitSurface(surface))
+    DrawScaled(v, surface, p, parts);
+  else
+    DrawThroughScratch(v, surface, p);
 }
 
 void Present(const RectList* changed) {
@@ -169,13 +224,15 @@ void Present(const RectList* changed) {
   SDL_ShowCursor(CursorHardwareVisible() ? SDL_ENABLE : SDL_DISABLE);
 }
 
-// A position in an SDL window on the virtual screen.
+// A position in an SDL window on the virtual screen (in the client area).
 void ToScreen(const View* v, int x, int y, LONG* sx, LONG* sy) {
   int w = 1, h = 1;
   SDL_GetWindowSize(v->window, &w, &h);
   const int cw = v->client.right - v->client.left, ch = v->client.bottom - v->client.top;
-  *sx = v->client.left + (w > 0 ? static_cast<LONG>(static_cast<int64_t>(x) * cw / w) : x);
-  *sy = v->client.top + (h > 0 ? static_cast<LONG>(static_cast<int64_t>(y) * ch / h) : y);
+  int32_t cx = 0, cy = 0;
+  WindowToClient(PlaceClient(cw, ch, w, h), cw, ch, x, y, &cx, &cy);
+  *sx = v->client.left + cx;
+  *sy = v->client.top + cy;
 }
 
 void WindowEvent(const SDL_WindowEvent& e, bool* focusLost, bool* focusGained) {
@@ -245,6 +302,9 @@ void PollEvents() {
           InputMouseButton(x, y, e.button.button == SDL_BUTTON_RIGHT, e.type == SDL_MOUSEBUTTONDOWN);
         }
         break;
+      case SDL_QUIT:
+        TakeSdlQuit();
+        break;
       default:
         break;
     }
@@ -260,6 +320,8 @@ const Presenter* OpenSdlPresenter() {
   // Window surfaces go straight to the display (X11 shared memory), not through a
   // renderer's texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Closing the last window is the window's own close request, never a quit.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   const char* driver = SDL_GetCurrentVideoDriver();
   SDL_DisplayMode mode;

@@ -1,11 +1,17 @@
 // The headless presenter with VEXO_CAPTURE_SCREEN: one PNG of the player's client area per
-// present that changed it, at most one per pump, pixel for pixel what the screen holds.
+// present that changed it, at most one per pump, pixel for pixel what the screen holds;
+// presents.tsv lists each PNG with its time and size.
 #include <dirent.h>
 #include <png.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win32/desktop/screen_convert.h"
@@ -114,6 +120,65 @@ TEST_F(PresenterCapture, ChangesOutsideTheClientAreaAreNotCaptured) {
   ReleaseDC(w, dc);
   Pump();
   EXPECT_EQ(PngsIn(directory_).size(), before + 1);
+}
+
+struct PresentLine {
+  std::string name;
+  double ms;
+  std::string size;
+  std::string millisText;
+};
+
+std::vector<PresentLine> PresentsIn(const std::string& directory) {
+  std::vector<PresentLine> lines;
+  std::ifstream in(directory + "/presents.tsv");
+  std::string text;
+  while (std::getline(in, text)) {
+    std::istringstream fields(text);
+    PresentLine line;
+    std::getline(fields, line.name, '\t');
+    std::getline(fields, line.millisText, '\t');
+    std::getline(fields, line.size);
+    line.ms = std::atof(line.millisText.c_str());
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST_F(PresenterCapture, PresentsTsvListsEachPngWithItsTimeAndSize) {
+  SetMode(640, 480, 32);
+  HWND w = MakeWindow(0, WS_POPUP | WS_VISIBLE, 10, 10, 64, 48);
+  const auto created = std::chrono::steady_clock::now();
+  Pump();
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    HDC dc = GetDC(w);
+    PatBlt(dc, i, 0, 1, 1, WHITENESS);
+    ReleaseDC(w, dc);
+    Pump();
+    Pump();  // nothing changed: no PNG, no line
+  }
+  const double elapsedMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - created).count();
+  const std::vector<PresentLine> lines = PresentsIn(directory_);
+  const std::vector<std::string> pngs = PngsIn(directory_);
+  ASSERT_EQ(lines.size(), pngs.size());
+  ASSERT_GE(lines.size(), 3u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i].name);
+    EXPECT_EQ(std::count(pngs.begin(), pngs.end(), lines[i].name), 1);
+    EXPECT_EQ(lines[i].size, "64x48");
+    const size_t dot = lines[i].millisText.find('.');
+    ASSERT_NE(dot, std::string::npos);
+    EXPECT_EQ(lines[i].millisText.size() - dot, 4u);  // three decimals
+    if (i) {
+      EXPECT_GE(lines[i].ms, lines[i - 1].ms);
+    }
+  }
+  // Milliseconds since this, the first window of the test program, or an earlier one.
+  const size_t n = lines.size();
+  EXPECT_GE(lines[n - 1].ms - lines[n - 3].ms, 55.0);
+  EXPECT_GE(lines[n - 1].ms, elapsedMs - 5.0);
 }
 
 }  // namespace

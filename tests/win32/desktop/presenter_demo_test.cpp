@@ -1,6 +1,7 @@
 // The demo program end to end: input from a VEXO_INPUT script, VEXO_CAPTURE_SCREEN images
 // compared pixel by pixel with the picture it must show, headless in two depths and with
-// the sdl presenter under Xvfb, where the X server's own screen is read back too.
+// the sdl presenter under Xvfb, where the X server's own screen is read back too (the
+// picture at the SDL window's whole-number scale).
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -37,17 +38,18 @@ bool ReadPng(const std::string& path, Image* image) {
   return true;
 }
 
-// Does the picture of a step sit at (left, top) of the image? Colours are exact on 8-bit
-// (the palette is realised), 24-bit and 32-bit screens.
-bool ShowsStep(const Image& image, int left, int top, int step, std::string* why) {
-  if (image.width < left + kDemoWidth || image.height < top + kDemoHeight) {
+// Does the picture of a step sit at (left, top) of the image, each pixel a square of
+// scale x scale? Colours are exact on 8-bit (the palette is realised), 24-bit and 32-bit
+// screens.
+bool ShowsStep(const Image& image, int left, int top, int step, std::string* why, int scale = 1) {
+  if (image.width < left + kDemoWidth * scale || image.height < top + kDemoHeight * scale) {
     *why = "image too small";
     return false;
   }
-  for (int y = 0; y < kDemoHeight; ++y)
-    for (int x = 0; x < kDemoWidth; ++x) {
+  for (int y = 0; y < kDemoHeight * scale; ++y)
+    for (int x = 0; x < kDemoWidth * scale; ++x) {
       uint8_t r, g, b;
-      DemoColour(DemoIndex(x, y, step), &r, &g, &b);
+      DemoColour(DemoIndex(x / scale, y / scale, step), &r, &g, &b);
       const uint8_t* p = &image.rgb[((top + y) * image.width + left + x) * 3];
       if (p[0] != r || p[1] != g || p[2] != b) {
         *why = "pixel " + std::to_string(x) + "," + std::to_string(y) + " differs";
@@ -126,25 +128,34 @@ class DemoUnderXvfb : public DemoProgram {
 };
 
 TEST_F(DemoUnderXvfb, SdlWindowShowsThePictureOnTheXServer) {
-  if (std::system("command -v xvfb-run > /dev/null 2>&1 && command -v import > /dev/null 2>&1") != 0)
-    GTEST_SKIP() << "xvfb-run or ImageMagick's import is not installed";
+  if (std::system("{ command -v xvfb-run && command -v import && command -v xwininfo; } > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xvfb-run, ImageMagick's import or xwininfo is not installed";
   const std::string root = work_ + "/root.png";
   const std::string script = Environment("sdl", "800x600x32") + "'" + kDemo + "' > '" + work_ +
                              "/out.txt' & demo=$!; sleep 2.5; import -window root '" + root +
-                             "'; wait $demo";
+                             "'; xwininfo -name 'Vexo demo' > '" + work_ + "/window.txt'; wait $demo";
   const std::string command = "xvfb-run -a -s '-screen 0 800x600x24' sh -c \"" + script + "\" 2> '" + work_ +
                               "/err.txt'";
   ASSERT_EQ(std::system(command.c_str()), 0) << std::ifstream(work_ + "/err.txt").rdbuf();
   // The sdl presenter captures exactly what the headless one does.
   EXPECT_EQ(StepsShown(Captures(work_ + "/captures")), (std::vector<int>{0, 3, 103, 104}));
-  // And the X server shows it where the window's client area is.
-  int left = -1, top = -1;
-  std::ifstream(work_ + "/out.txt").ignore(7) >> left >> top;
+  // And the X server shows it in the SDL window, four times the size on an 800x600 desktop.
+  int left = -1, top = -1, width = 0, height = 0;
+  std::ifstream info(work_ + "/window.txt");
+  for (std::string line; std::getline(info, line);) {
+    std::sscanf(line.c_str(), " Absolute upper-left X: %d", &left);
+    std::sscanf(line.c_str(), " Absolute upper-left Y: %d", &top);
+    std::sscanf(line.c_str(), " Width: %d", &width);
+    std::sscanf(line.c_str(), " Height: %d", &height);
+  }
   ASSERT_GE(left, 0);
+  ASSERT_GE(top, 0);
+  EXPECT_EQ(width, 4 * kDemoWidth);
+  EXPECT_EQ(height, 4 * kDemoHeight);
   Image screen;
   ASSERT_TRUE(ReadPng(root, &screen));
   std::string why;
-  EXPECT_TRUE(ShowsStep(screen, left, top, 104, &why)) << why;
+  EXPECT_TRUE(ShowsStep(screen, left, top, 104, &why, 4)) << why;
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 // DISPDIB: the full-screen window shows frames sent to it at the screen's size through the
 // palette sent to it, in every depth, read back from the virtual screen; the direct-mode
-// memory; the end of the display.
+// memory, drawn again only when it changed; input passed on to the owner; the end of the
+// display.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/win32/desktop/input_events.h"
+#include "tests/support/temp_dir.h"
 #include "tests/win32/desktop_fixture.h"
 
 namespace {
@@ -177,6 +183,99 @@ TEST_F(DisplayDib, TheDirectModeMemoryShowsWithoutFrames) {
   }
   ExpectShown(200, Diagonal);
   std::memset(memory, 0, 320 * 200);
+}
+
+size_t FilesIn(const std::string& directory) {
+  size_t count = 0;
+  if (DIR* d = opendir(directory.c_str())) {
+    while (dirent* e = readdir(d)) count += e->d_name[0] != '.';
+    closedir(d);
+  }
+  return count;
+}
+
+TEST_F(DisplayDib, TheDirectModeMemoryIsPresentedOnlyWhenItChanges) {
+  TempDir temp;
+  const std::string directory = temp.path();
+  ASSERT_FALSE(directory.empty());
+  setenv("VEXO_CAPTURE_SCREEN", directory.c_str(), 1);
+  SetMode(640, 400, 32);
+  BYTE* memory = DisplayDibDirectMemory();
+  std::memset(memory, 0, 320 * 200);
+  Open(0x8AD10400, 320, 200);
+  SendPalette(0x8AC10400);
+  auto pumpFor = [this](int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  };
+  pumpFor(100);
+  const size_t settled = FilesIn(directory);
+  pumpFor(200);  // a dozen refresh ticks over unchanged memory
+  EXPECT_EQ(FilesIn(directory), settled);
+  memory[100 * 320 + 160] = 77;
+  const RGBQUAD c = Colour(77);
+  const uint32_t want = DesktopPixelFromColour(RGB(c.rgbRed, c.rgbGreen, c.rgbBlue));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (ScreenPixel(320, 200) != want && std::chrono::steady_clock::now() < deadline) pumpFor(5);
+  EXPECT_EQ(ScreenPixel(320, 200), want);
+  pumpFor(100);
+  EXPECT_GE(FilesIn(directory), settled + 1);
+  EXPECT_LE(FilesIn(directory), settled + 2);  // the picture and, at most, one present racing it
+  unsetenv("VEXO_CAPTURE_SCREEN");
+  std::memset(memory, 0, 320 * 200);
+}
+
+TEST_F(DisplayDib, KeysClicksAndCloseRequestsReachTheOwner) {
+  SetMode(640, 480, 32);
+  handler_ = [](HWND, UINT message, WPARAM, LPARAM, LRESULT* result) {
+    *result = 0;
+    return message == WM_CLOSE;  // the player decides; here it stays open
+  };
+  Open(0x8AD50400, 320, 240);
+  ASSERT_EQ(GetFocus(), full_);
+  ClearSeen();
+  InputKey(VK_ESCAPE, true);
+  InputKey(VK_ESCAPE, false);
+  InputKey(VK_SPACE, true);
+  InputKey(VK_SPACE, false);
+  InputKey(VK_OEM_PERIOD, true);
+  InputKey(VK_RETURN, true);
+  InputMouseButton(100, 90, false, true);
+  InputMouseButton(100, 90, false, false);
+  Pump();
+  const auto downs = Seen(player_, WM_KEYDOWN);
+  ASSERT_EQ(downs.size(), 4u);
+  EXPECT_EQ(downs[0].wParam, static_cast<WPARAM>(VK_ESCAPE));
+  EXPECT_EQ(downs[1].wParam, static_cast<WPARAM>(VK_SPACE));
+  EXPECT_EQ(downs[2].wParam, static_cast<WPARAM>(VK_OEM_PERIOD));
+  EXPECT_EQ(downs[3].wParam, static_cast<WPARAM>(VK_RETURN));
+  EXPECT_EQ(Seen(player_, WM_KEYUP).size(), 2u);
+  EXPECT_EQ(Seen(player_, WM_CHAR).size(), 4u);
+  const auto ups = Seen(player_, WM_LBUTTONUP);
+  ASSERT_EQ(ups.size(), 1u);
+  EXPECT_EQ(GET_X_LPARAM(ups[0].lParam), 100);
+  EXPECT_EQ(GET_Y_LPARAM(ups[0].lParam), 90);
+  EXPECT_EQ(Seen(player_, WM_LBUTTONDOWN).size(), 1u);
+  EXPECT_EQ(GetFocus(), full_);
+
+  // Alt+F4 and the close command of the real display both end in the owner's WM_CLOSE.
+  ClearSeen();
+  InputKey(VK_MENU, true);
+  InputKey(VK_F4, true);
+  InputKey(VK_F4, false);
+  InputKey(VK_MENU, false);
+  Pump();
+  EXPECT_EQ(Seen(player_, WM_SYSKEYDOWN).size(), 2u);
+  EXPECT_EQ(Seen(player_, WM_CLOSE).size(), 1u);
+  ClearSeen();
+  InputSystemCommand(full_, SC_CLOSE);
+  Pump();
+  EXPECT_EQ(Seen(player_, WM_CLOSE).size(), 1u);
+  EXPECT_TRUE(IsWindow(full_));
+  EXPECT_TRUE(IsWindow(player_));
 }
 
 }  // namespace

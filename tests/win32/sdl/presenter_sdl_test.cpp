@@ -76,8 +76,8 @@ TEST_F(PresenterSdl, SdlEventsBecomeWindowMessages) {
   ASSERT_NE(id, 0u);
   int width = 0, height = 0;
   SDL_GetWindowSize(SDL_GetWindowFromID(id), &width, &height);
-  EXPECT_EQ(width, 200);
-  EXPECT_EQ(height, 120);
+  EXPECT_EQ(width, 600);  // three times the client area fits comfortably into 800x600
+  EXPECT_EQ(height, 360);
 
   ClearSeen();
   Key(id, SDLK_ESCAPE, true);
@@ -105,10 +105,10 @@ TEST_F(PresenterSdl, SdlEventsBecomeWindowMessages) {
   EXPECT_EQ(Seen(w, WM_CLOSE).size(), 1u);
 
   ClearSeen();
-  Button(id, SDL_BUTTON_LEFT, 10, 20, true);
-  Button(id, SDL_BUTTON_LEFT, 10, 20, false);
-  Button(id, SDL_BUTTON_RIGHT, 30, 40, true);
-  Button(id, SDL_BUTTON_RIGHT, 30, 40, false);
+  Button(id, SDL_BUTTON_LEFT, 30, 60, true);
+  Button(id, SDL_BUTTON_LEFT, 32, 62, false);
+  Button(id, SDL_BUTTON_RIGHT, 90, 120, true);
+  Button(id, SDL_BUTTON_RIGHT, 92, 122, false);
   Pump();
   const auto left = Seen(w, WM_LBUTTONUP);
   ASSERT_EQ(left.size(), 1u);
@@ -125,6 +125,14 @@ TEST_F(PresenterSdl, SdlEventsBecomeWindowMessages) {
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0].wParam, static_cast<WPARAM>(SC_CLOSE));
   EXPECT_EQ(Seen(w, WM_CLOSE).size(), 1u);
+  // SDL's quit event (Ctrl+C in the terminal) asks the active window to close.
+  ClearSeen();
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  Pump();
+  EXPECT_EQ(Seen(w, WM_CLOSE).size(), 1u);
+  EXPECT_TRUE(Seen(w, WM_SYSCOMMAND).empty());
   WindowEvent(id, SDL_WINDOWEVENT_MINIMIZED);
   Pump();
   EXPECT_TRUE(IsIconic(w));
@@ -144,6 +152,91 @@ TEST_F(PresenterSdl, SdlEventsBecomeWindowMessages) {
   EXPECT_TRUE(Seen(full, WM_SYSCOMMAND).empty());
   EXPECT_EQ(Seen(w, WM_CLOSE).size(), 1u);
   EXPECT_TRUE(IsWindow(full));
+}
+
+// The SDL window's pixel at a point (its surface is 32-bit XRGB under Xvfb).
+uint32_t SdlPixel(Uint32 id, int x, int y) {
+  SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(id));
+  if (!surface || x >= surface->w || y >= surface->h) return 0xDEADBEEF;
+  return *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x * 4) &
+         0xFFFFFFu;
+}
+
+TEST_F(PresenterSdl, TheClientAreaIsScaledByWholeNumbersCentredWithBlackBorders) {
+  if (!InsideXvfb()) return;  // run by the test above, under Xvfb
+  HWND w = MakeWindow(0, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 100, 100, 160, 120);
+  SetWindowTextA(w, "scaled");
+  ShowWindow(w, SW_SHOW);
+  RECT client;
+  GetClientRect(w, &client);
+  const int cw = client.right, ch = client.bottom;
+  HDC dc = GetDC(w);
+  for (int y = 0; y < ch; ++y)
+    for (int x = 0; x < cw; ++x) SetPixel(dc, x, y, RGB(x, y, (x * y) & 255));
+  ReleaseDC(w, dc);
+  Pump();
+  const Uint32 id = SdlWindowOf(w);
+  ASSERT_NE(id, 0u);
+  SDL_Window* window = SDL_GetWindowFromID(id);
+  EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  const int scale = width / cw;
+  EXPECT_GE(scale, 2);
+  EXPECT_EQ(width, scale * cw);
+  EXPECT_EQ(height, scale * ch);
+  auto expectPicture = [&](int left, int top, int k) {
+    int mismatches = 0;
+    for (int y = 0; y < ch * k; y += 3)
+      for (int x = 0; x < cw * k; x += 3) {
+        const int cx = x / k, cy = y / k;
+        const uint32_t want = (uint32_t(cx) << 16) | (uint32_t(cy) << 8) | uint32_t((cx * cy) & 255);
+        if (SdlPixel(id, left + x, top + y) != want && ++mismatches < 4)
+          ADD_FAILURE() << "window pixel " << left + x << "," << top + y;
+      }
+    EXPECT_EQ(mismatches, 0);
+  };
+  expectPicture(0, 0, scale);
+
+  // The user makes it a little larger than twice the size: twice, centred, black around.
+  SDL_SetWindowSize(window, 2 * cw + 61, 2 * ch + 21);
+  for (int i = 0; i < 200; ++i) {
+    Pump();
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface && surface->w == 2 * cw + 61 && SdlPixel(id, 30 + 2 * cw - 1, 10 + 2 * ch - 1) != 0) break;
+    SDL_Delay(5);
+  }
+  expectPicture(30, 10, 2);
+  EXPECT_EQ(SdlPixel(id, 0, 0), 0u);
+  EXPECT_EQ(SdlPixel(id, 29, 100), 0u);
+  EXPECT_EQ(SdlPixel(id, 30 + 2 * cw, 100), 0u);
+  EXPECT_EQ(SdlPixel(id, 100, 10 + 2 * ch), 0u);
+  // The program sees none of it: its client area keeps its size, the mouse its coordinates.
+  RECT after;
+  GetClientRect(w, &after);
+  EXPECT_EQ(after.right, cw);
+  EXPECT_EQ(after.bottom, ch);
+  ClearSeen();
+  Button(id, SDL_BUTTON_LEFT, 30 + 2 * 10 + 1, 10 + 2 * 20 + 1, true);
+  Button(id, SDL_BUTTON_LEFT, 30 + 2 * 10 + 1, 10 + 2 * 20 + 1, false);
+  Button(id, SDL_BUTTON_LEFT, 5, 5, true);  // on the border: the nearest client pixel
+  Button(id, SDL_BUTTON_LEFT, 5, 5, false);
+  Pump();
+  const auto ups = Seen(w, WM_LBUTTONUP);
+  ASSERT_EQ(ups.size(), 2u);
+  EXPECT_EQ(GET_X_LPARAM(ups[0].lParam), 10);
+  EXPECT_EQ(GET_Y_LPARAM(ups[0].lParam), 20);
+  EXPECT_EQ(GET_X_LPARAM(ups[1].lParam), 0);
+  EXPECT_EQ(GET_Y_LPARAM(ups[1].lParam), 0);
+
+  // A larger client area: the SDL window opens out to the comfortable size of it.
+  SetWindowPos(w, nullptr, 0, 0, 200, 160, SWP_NOMOVE | SWP_NOZORDER);
+  Pump();
+  GetClientRect(w, &after);
+  SDL_GetWindowSize(window, &width, &height);
+  EXPECT_EQ(width % after.right, 0);
+  EXPECT_EQ(width / after.right, height / after.bottom);
+  EXPECT_GE(width / after.right, 2);
 }
 
 }  // namespace

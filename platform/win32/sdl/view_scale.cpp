@@ -1,0 +1,61 @@
+#include "platform/win32/sdl/view_scale.h"
+
+#include <cstring>
+
+int32_t OpeningScale(int32_t clientWidth, int32_t clientHeight, int32_t usableWidth, int32_t usableHeight) {
+  if (clientWidth <= 0 || clientHeight <= 0) return 1;
+  const int64_t byWidth = int64_t{usableWidth} * 4 / 5 / clientWidth;
+  const int64_t byHeight = int64_t{usableHeight} * 4 / 5 / clientHeight;
+  const int64_t comfortable = byWidth < byHeight ? byWidth : byHeight;
+  if (comfortable >= 2) return static_cast<int32_t>(comfortable);
+  const bool twiceFits = int64_t{clientWidth} * 2 <= usableWidth && int64_t{clientHeight} * 2 <= usableHeight;
+  return twiceFits ? 2 : 1;
+}
+
+ViewPlacement PlaceClient(int32_t clientWidth, int32_t clientHeight, int32_t windowWidth, int32_t windowHeight) {
+  ViewPlacement p{1, 0, 0, windowWidth, windowHeight};
+  if (clientWidth <= 0 || clientHeight <= 0 || windowWidth <= 0 || windowHeight <= 0) return p;
+  const int32_t byWidth = windowWidth / clientWidth, byHeight = windowHeight / clientHeight;
+  p.scale = byWidth < byHeight ? byWidth : byHeight;
+  if (p.scale >= 1) {
+    p.width = clientWidth * p.scale;
+    p.height = clientHeight * p.scale;
+  } else if (int64_t{windowWidth} * clientHeight <= int64_t{windowHeight} * clientWidth) {
+    p.height = static_cast<int32_t>(int64_t{clientHeight} * windowWidth / clientWidth);
+  } else {
+    p.width = static_cast<int32_t>(int64_t{clientWidth} * windowHeight / clientHeight);
+  }
+  if (p.width < 1) p.width = 1;
+  if (p.height < 1) p.height = 1;
+  p.x = (windowWidth - p.width) / 2;
+  p.y = (windowHeight - p.height) / 2;
+  return p;
+}
+
+namespace {
+
+int32_t Back(int32_t at, int32_t origin, int32_t shown, int32_t size) {
+  if (size <= 0 || shown <= 0) return 0;
+  int64_t v = (int64_t{at} - origin) * size;
+  v = v < 0 ? -((-v + shown - 1) / shown) : v / shown;  // rounded down
+  return static_cast<int32_t>(v < 0 ? 0 : v >= size ? size - 1 : v);
+}
+
+}  // namespace
+
+void WindowToClient(const ViewPlacement& p, int32_t clientWidth, int32_t clientHeight, int32_t x, int32_t y,
+                    int32_t* clientX, int32_t* clientY) {
+  *clientX = Back(x, p.x, p.width, clientWidth);
+  *clientY = Back(y, p.y, p.height, clientHeight);
+}
+
+void ScaleRow(const uint32_t* in, int32_t count, int32_t scale, uint32_t* out) {
+  if (scale == 1) {
+    std::memcpy(out, in, static_cast<size_t>(count) * sizeof *in);
+  } else if (scale == 2) {
+    for (int32_t i = 0; i < count; ++i) out[2 * i] = out[2 * i + 1] = in[i];
+  } else {
+    for (int32_t i = 0; i < count; ++i)
+      for (int32_t k = 0; k < scale; ++k) *out++ = in[i];
+  }
+}
