@@ -3,6 +3,7 @@
 // virtual screen's size. The test runs itself again under xvfb-run with VEXO_DESKTOP=sdl.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,7 +79,7 @@ TEST_F(DisplaySdl, PresenterFollowsTheDisplayAndTheScreenSize) {
   ASSERT_EQ(SetScreenResolution(2), 1);  // 640x480
   ASSERT_EQ(DesktopScreen()->width, 640);
 
-  // Windowed and accelerated: the SDL window shows the client area as it is.
+  // Windowed and accelerated: the SDL window shows the client area.
   DisplayBuffer* d = Open(5, 160, 96, 320, 192);
   ASSERT_NE(d, nullptr);
   ASSERT_NE(d->converter, nullptr);
@@ -87,17 +88,21 @@ TEST_F(DisplaySdl, PresenterFollowsTheDisplayAndTheScreenSize) {
   ASSERT_NE(w, nullptr);
   SDL_Surface* surface = SDL_GetWindowSurface(w);
   ASSERT_NE(surface, nullptr);
-  ASSERT_EQ(surface->w, 320);
+  // The presenter scales the client area by a whole number, centred.
+  const int scale = std::min(surface->w / 320, surface->h / 192);
+  ASSERT_GE(scale, 1);
+  const int left = (surface->w - 320 * scale) / 2, top = (surface->h - 192 * scale) / 2;
   POINT o{0, 0};
   ClientToScreen(window_, &o);
   for (int y = 8; y < 192; y += 32)
     for (int x = 8; x < 320; x += 32)
-      ASSERT_EQ(SurfacePixel(surface, x, y), VirtualPixel(o.x + x, o.y + y)) << x << "," << y;
+      ASSERT_EQ(SurfacePixel(surface, left + x * scale, top + y * scale), VirtualPixel(o.x + x, o.y + y))
+          << x << "," << y;
   EXPECT_NE(VirtualPixel(o.x + 8, o.y + 8), VirtualPixel(o.x + 40, o.y + 8));
   CloseDisplay(display_);
   display_ = nullptr;
 
-  // Full screen on a 640x400 screen, shown over the whole real display.
+  // Full screen on a 640x400 screen, shown on the real display at a whole-number scale, centred.
   ASSERT_EQ(SetScreenResolution(1), 1);
   d = Open(2, 320, 200);
   ASSERT_NE(d, nullptr);
@@ -106,10 +111,13 @@ TEST_F(DisplaySdl, PresenterFollowsTheDisplayAndTheScreenSize) {
   ASSERT_NE(full, nullptr);
   surface = SDL_GetWindowSurface(full);
   ASSERT_NE(surface, nullptr);
+  const int fullScale = std::min(surface->w / 640, surface->h / 400);
+  ASSERT_GE(fullScale, 1);
+  const int fullLeft = (surface->w - 640 * fullScale) / 2, fullTop = (surface->h - 400 * fullScale) / 2;
   for (int y = 0; y < 25; y += 3)
     for (int x = 0; x < 40; x += 3) {
       const int vx = x * 16 + 8, vy = y * 16 + 8;  // block centres of the 640x400 screen
-      ASSERT_EQ(SurfacePixel(surface, vx * surface->w / 640, vy * surface->h / 400), VirtualPixel(vx, vy))
+      ASSERT_EQ(SurfacePixel(surface, fullLeft + vx * fullScale, fullTop + vy * fullScale), VirtualPixel(vx, vy))
           << vx << "," << vy;
     }
   EXPECT_NE(VirtualPixel(8, 8), VirtualPixel(40, 8));  // a picture, not an empty screen
