@@ -90,6 +90,16 @@ std::string MakeVideo(const std::string& path, const VideoSpec& spec) {
     image->indexed = true;
     image->pixels.assign(size_t(spec.width) * spec.height, uint8_t(k + 1));
     ColourOf(spec.id, int(k), image->palette + 3 * (k + 1));
+    if (spec.noise) {
+      uint32_t seed = uint32_t(k) * 2654435761u + 1;
+      for (int y = 0; y < spec.height; ++y)
+        for (int x = 0; x < spec.width; ++x) {
+          if (std::abs(x - spec.width / 2) < 8 && std::abs(y - spec.height / 2) < 8) continue;
+          seed = seed * 1103515245u + 12345u;
+          image->pixels[size_t(y) * spec.width + x] = uint8_t(100 + (seed >> 16) % 64);
+        }
+      for (int i = 0; i < 64; ++i) std::fill_n(image->palette + 3 * (100 + i), 3, Six(i));
+    }
     return true;
   };
   EncodeSummary summary;
