@@ -45,7 +45,8 @@ bool DecodingStopped(const Vexo* vexo) {
 }
 
 void EndPass(Vexo* vexo) {
-  const bool last = vexo->currentFrame + 1 >= vexo->frameCount;
+  // The ring frame after it (frameCount) is not the last frame: playing goes on with frame 1.
+  const bool last = vexo->currentFrame + 1 == vexo->frameCount;
   if (last && playback.moreThanOneFile) {
     playback.lastFrameReached = true;
   } else if (last && --playerSettings.loopCount == 0) {

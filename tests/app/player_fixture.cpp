@@ -74,6 +74,7 @@ std::string TempPath(const std::string& name) {
 std::string MakeVideo(const std::string& path, const VideoSpec& spec) {
   EncodeOptions options;
   options.frameRate = spec.frameMs;
+  options.ring = spec.ring;
   if (spec.sound) {
     const std::string wav = path + ".wav";
     const std::string why = WriteSound(wav, spec.frames * spec.frameMs / 1000.0);

@@ -13,7 +13,8 @@ struct VideoSpec {
   int frameMs = 40;
   bool sound = false;  // a PCM track paces the video
   int width = 64, height = 48;
-  bool noise = false;  // grey noise around a 16x16 centre of the frame's colour (large frames)
+  bool noise = false;
+  bool ring = false;   // a ring frame for looping  // grey noise around a 16x16 centre of the frame's colour (large frames)
 };
 
 // A file of this test process (removed at its exit).
