@@ -70,4 +70,15 @@ TEST(PlaybackFaults, FileCutShortWhilePlaying) {
       << run.errors;
 }
 
+TEST(PlaybackFaults, WindowDestroyedFromOutsideEndsTheFile) {
+  const std::string a = TempPath("a.vxo"), b = TempPath("b.vxo");
+  ASSERT_EQ(MakeVideo(a, {0, 20, 40}), "");
+  ASSERT_EQ(MakeVideo(b, {1, 3, 40}), "");
+  const PlayerRun run = RunPlayer(a + " " + b, {"200 destroy"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(std::regex_match(Labels(run), std::regex("A0( A[0-9]+)* B0 B1 B2 C"))) << Labels(run);
+  EXPECT_LT(CountLabel(run, "A15"), 1);
+  EXPECT_EQ(run.errors, "");
+}
+
 }  // namespace
