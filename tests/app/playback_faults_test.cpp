@@ -81,4 +81,16 @@ TEST(PlaybackFaults, WindowDestroyedFromOutsideEndsTheFile) {
   EXPECT_EQ(run.errors, "");
 }
 
+TEST(PlaybackFaults, NoGraphicsBufferEndsTheListAndTheClosingAnimationIsTried) {
+  const std::string a = TempPath("a.vxo"), b = TempPath("b.vxo");
+  ASSERT_EQ(MakeVideo(a, {0, 3, 40}), "");
+  ASSERT_EQ(MakeVideo(b, {1, 3, 40}), "");
+  // Full screen 320x240 cannot be had without its two modules.
+  const PlayerRun run = RunPlayer("/V1 /S " + a + " " + b, {}, "VEXO_MISSING=DISPDIB.DLL,DDRAW.DLL");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(Labels(run), "");
+  const std::string box = "[VexoPlay] Error opening graphics buffer.\n";
+  EXPECT_EQ(run.errors, box + box);
+}
+
 }  // namespace
