@@ -65,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"EndlessLoopEndsWithSkip", "/L A", {"700 key ."}, "(" + kA + " )+A[0-5]( A[0-5])* C"},
         ListCase{"EscapeEndsTheList", "A B", {"100 key Escape"}, "A0( A[1-5])* C"},
         ListCase{"SkipGoesToTheNextFile", "A B", {"100 key ."}, "A0( A[1-5])* " + kB + " C"},
+        ListCase{"BareFrontEndSwitchIsIgnored", "/# A", {}, kA + " C"},
+        ListCase{"FrontEndThatIsNoWindow", "/#9999 A", {}, kA + " C"},
         ListCase{"BadSecondFileEndsTheList", "A BAD B", {}, kA + " C"},
         ListCase{"BadFirstFileShowsNothing", "BAD A /S", {}, ""}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
