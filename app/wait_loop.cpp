@@ -30,7 +30,8 @@ void FollowFocus(Vexo* vexo) {
     playback.soundActive = false;
     VexoSetSoundActive(vexo, 0);
   } else if (active && !playback.soundActive) {
-    playback.soundActive = VexoSetSoundActive(vexo, 1) != 0;
+    // While paused the sound stays stopped; the pause key restarts it.
+    playback.soundActive = playback.paused || VexoSetSoundActive(vexo, 1) != 0;
   }
 }
 

@@ -70,6 +70,16 @@ INSTANTIATE_TEST_SUITE_P(Focus, FocusLoss,
                          ::testing::Values(FocusCase{"Pauses", "", true}, FocusCase{"KeepsPlayingWithJ", "/J", false}),
                          [](const ::testing::TestParamInfo<FocusCase>& info) { return std::string(info.param.name); });
 
+TEST(PlaybackControls, FocusBackWhilePausedKeepsTheSoundStopped) {
+  const std::string a = TempPath("a.vxo");
+  ASSERT_EQ(MakeVideo(a, {0, 20, 50, true}), "");
+  const PlayerRun run = RunPlayer(a, {"200 key Space", "300 focus off", "400 focus on", "1400 key Space"});
+  // Sound running on behind the paused picture would make the frames after the pause late
+  // and skipped.
+  EXPECT_EQ(Labels(run), Sequence(0, 20) + " C");
+  EXPECT_EQ(FramesBetween(run, 350, 1350), 0);
+}
+
 struct ClosingCase {
   const char* name;
   std::vector<std::string> input;
