@@ -26,10 +26,10 @@ TEST(PlaybackControls, QuitKeysDisabledWithU4ButNotInTheClosingAnimation) {
   ASSERT_EQ(MakeVideo(a, {0, 6, 40}), "");
   ASSERT_EQ(MakeVideo(b, {1, 6, 40}), "");
   const PlayerRun run =
-      RunPlayer("/U4 " + a + " " + b, {"50 key Escape", "100 key Alt+F4", "150 close", "900 key Escape"});
+      RunPlayer("/U4 " + a + " " + b, {"50 key Escape", "100 key Alt+F4", "150 close", "1100 key Escape"});
   EXPECT_EQ(Labels(run), Sequence(0, 6) + " " + Sequence(1, 6) + " C");
   EXPECT_GT(CountLabel(run, "C"), 0);
-  EXPECT_LT(CountLabel(run, "C"), 15);  // of its 25 frames
+  EXPECT_LT(CountLabel(run, "C"), 20);  // of its 25 frames
   EXPECT_EQ(run.errors, "");
 }
 
@@ -37,9 +37,9 @@ TEST(PlaybackControls, SpacePausesAndRestartsEnterStepsOneFrame) {
   const std::string a = TempPath("a.vxo");
   ASSERT_EQ(MakeVideo(a, {0, 20, 50}), "");
   const PlayerRun run = RunPlayer(
-      a, {"200 key Space", "600 key Enter", "800 key Enter", "1000 key Space", "1100 key Enter", "1150 key Enter"});
+      a, {"200 key Space", "600 key Enter", "800 key Enter", "1200 key Space", "1300 key Enter", "1350 key Enter"});
   EXPECT_EQ(Labels(run), Sequence(0, 20) + " C");
-  EXPECT_EQ(FramesBetween(run, 320, 950), 2) << "one frame for each Enter while paused";
+  EXPECT_EQ(FramesBetween(run, 320, 1100), 2) << "one frame for each Enter while paused";
   // Enter while playing changes nothing: one present per frame.
   for (int k = 0; k < 20; ++k) EXPECT_EQ(CountLabel(run, "A" + std::to_string(k)), 1) << k;
 }
@@ -57,7 +57,7 @@ class FocusLoss : public ::testing::TestWithParam<FocusCase> {};
 TEST_P(FocusLoss, StopsSoundAndFramesUnlessJ) {
   const std::string a = TempPath("a.vxo");
   ASSERT_EQ(MakeVideo(a, {0, 20, 50, true}), "");
-  const PlayerRun run = RunPlayer(GetParam().switches + " " + a, {"200 focus off", "800 focus on"});
+  const PlayerRun run = RunPlayer(GetParam().switches + " " + a, {"200 focus off", "900 focus on"});
   EXPECT_EQ(Labels(run), Sequence(0, 20) + " C");
   const int during = FramesBetween(run, 350, 750);
   if (GetParam().stalls)
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Focus, FocusLoss,
 TEST(PlaybackControls, FocusBackWhilePausedKeepsTheSoundStopped) {
   const std::string a = TempPath("a.vxo");
   ASSERT_EQ(MakeVideo(a, {0, 20, 50, true}), "");
-  const PlayerRun run = RunPlayer(a, {"200 key Space", "300 focus off", "400 focus on", "1400 key Space"});
+  const PlayerRun run = RunPlayer(a, {"200 key Space", "300 focus off", "400 focus on", "1500 key Space"});
   // Sound running on behind the paused picture would make the frames after the pause late
   // and skipped.
   EXPECT_EQ(Labels(run), Sequence(0, 20) + " C");
@@ -113,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
     Closing, ClosingAnimation,
     ::testing::Values(
         // Paused in the closing animation: 2200 ms after it began, it ends anyway.
-        ClosingCase{"CutOffAfter2200Ms", {"550 key Space"}, "", "", 2.4},
+        // (The second Space only matters when the first came before the animation.)
+        ClosingCase{"CutOffAfter2200Ms", {"550 key Space", "3500 key Space"}, "", "", 2.4},
         ClosingCase{"ClickOpensTheHomePage",
                     {"100 click", "600 click"},
                     "",

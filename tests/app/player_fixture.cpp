@@ -120,7 +120,8 @@ PlayerRun RunPlayer(const std::string& args, const std::vector<std::string>& inp
     for (const std::string& line : input) script << line << "\n";
   }
   const std::string player = program.empty() ? std::string(VEXO_BINARY_DIR) + "/vexoplay" : program;
-  const std::string command = "env VEXO_DESKTOP=headless VEXO_SOUND=virtual VEXO_PROFILE=/nonexistent VEXO_INPUT=" +
+  // A player that hangs is stopped after a minute.
+  const std::string command = "timeout 60 env VEXO_DESKTOP=headless VEXO_SOUND=virtual VEXO_PROFILE=/nonexistent VEXO_INPUT=" +
                               Quoted(base + "/input") + " VEXO_CAPTURE_SCREEN=" + Quoted(base + "/screen") + " " +
                               environment + " " + Quoted(player) + " " + args + " >" + Quoted(base + "/out") +
                               " 2>" + Quoted(base + "/err") + " </dev/null";
