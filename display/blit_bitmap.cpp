@@ -6,7 +6,12 @@
 
 namespace {
 
-constexpr DWORD kSurfaceDescSize = 108;
+// Output pixels per frame pixel of direct drawing: 2 while the converter doubles (it stops
+// doubling for the closing animation, which the stretched flag does not follow).
+LONG OutputScale(const DisplayBuffer* d) {
+  const uint32_t format = d->converter ? d->converter->format : d->converterFormat;
+  return (format & (FORMAT_2X | FORMAT_SMOOTH | FORMAT_INTERLACE)) ? 2 : 1;
+}
 
 void DrawByWindowSystem(BlitCall* call) {
   const DisplayBuffer* d = call->display;
@@ -44,9 +49,9 @@ void FindWorkArea(DisplayBuffer* d) {
   }
 }
 
-// The screen rectangle a frame rectangle covers (doubled when stretched).
+// The screen rectangle a frame rectangle covers.
 RECT ScreenRect(const DisplayBuffer* d, POINT origin, const QueuedRect& r) {
-  const LONG scale = d->stretched ? 2 : 1;
+  const LONG scale = OutputScale(d);
   const LONG left = origin.x + r.x + scale * r.srcX, top = origin.y + r.y + scale * r.srcY;
   return RECT{left, top, left + scale * r.w, top + scale * r.h};
 }
@@ -121,7 +126,7 @@ bool Lock(BlitCall* call) {
 // Clips the rectangle to the work area; false when nothing of it is left.
 bool ClipToWorkArea(const DisplayBuffer* d, POINT screen, QueuedRect* r) {
   const RECT& area = d->workArea;
-  const LONG scale = d->stretched ? 2 : 1;
+  const LONG scale = OutputScale(d);
   const LONG left = screen.x + scale * r->srcX, top = screen.y + scale * r->srcY;
   const LONG right = left + scale * r->w, bottom = top + scale * r->h;
   if (left >= area.right || right <= area.left || bottom <= area.top || top >= area.bottom) return false;
@@ -143,7 +148,7 @@ bool ClipToWorkArea(const DisplayBuffer* d, POINT screen, QueuedRect* r) {
 // An odd overhang leaves one output column or row outside the work area; where that
 // would lie outside the surface, the rectangle loses that source pixel as well.
 bool ClipToSurface(const DisplayBuffer* d, const DDSURFACEDESC& surface, POINT screen, QueuedRect* r) {
-  const LONG scale = d->stretched ? 2 : 1;
+  const LONG scale = OutputScale(d);
   const LONG width = static_cast<LONG>(surface.dwWidth), height = static_cast<LONG>(surface.dwHeight);
   const LONG left = screen.x + scale * r->srcX, top = screen.y + scale * r->srcY;
   if (left < 0) {

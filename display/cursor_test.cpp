@@ -12,7 +12,6 @@
 namespace {
 
 constexpr char kClass[] = "MouseTypeWind";
-constexpr DWORD kSurfaceDescSize = 108;
 
 LRESULT CALLBACK MouseTypeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

@@ -1,10 +1,9 @@
 #include "display/display_accelerated.h"
 
 #include "display/cursor_test.h"
+#include "display/display_state.h"
 
 namespace {
-
-constexpr DWORD kSurfaceDescSize = 108;
 
 void GiveUp(DisplayBuffer* d) {
   if (d->primarySurface) d->primarySurface->Release();

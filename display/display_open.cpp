@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr UINT kNoErrorBoxes = 0x8000;
-constexpr uint32_t kSavedScreenBytes = 64000;
-
 struct Request {
   uint32_t mode;
   bool noDirectDraw, smoothing, interlaced;

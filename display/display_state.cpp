@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr UINT kNoErrorBoxes = 0x8000;
-
 // A logical palette of 256 black entries, realised in the background on the screen and
 // dropped again: every changeable system entry is free afterwards.
 void FlushSystemPalette(HDC screen) {
@@ -133,4 +131,9 @@ void ReleaseDisplayLibraries() {
   s.wingFunctions = WinGFunctions{};
   s.directDrawCreate = nullptr;
   s.wing = s.ddraw = kNotTried;
+}
+
+void ForgetDisplayState() {
+  ReleaseDisplayLibraries();
+  TheDisplayState() = DisplayState{};
 }

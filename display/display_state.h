@@ -15,6 +15,13 @@ struct SharedBitmap {
 };
 static_assert(sizeof(SharedBitmap) == 1064);
 
+// The size of a surface description on the platform the values come from.
+constexpr DWORD kSurfaceDescSize = 108;
+// SetErrorMode while optional modules load: no error boxes.
+constexpr UINT kNoErrorBoxes = 0x8000;
+// Mode 3's screen memory, kept while the full-screen window is inactive.
+constexpr uint32_t kSavedScreenBytes = 64000;
+
 enum LibraryState : uint8_t { kNotTried = 0, kFailed, kLoaded };
 
 using CreateDIBSectionFn = decltype(&CreateDIBSection);
@@ -81,3 +88,6 @@ void WriteSharedIndices();
 // Fills the shared header for an 8-bit picture of width x height (negative: top-down).
 void SetSharedHeader(LONG width, LONG height);
 inline BITMAPINFO* SharedInfo() { return reinterpret_cast<BITMAPINFO*>(&TheDisplayState().shared); }
+// Forgets everything above, as at the start of a run (for tests that change the screen or
+// the modules between displays).
+void ForgetDisplayState();

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr uint32_t kSavedScreenBytes = 64000;
-
 // Player windows whose procedure was replaced, with the procedure they had before; kept
 // for the run, since the replacement stays after the display closes.
 struct ReplacedProc {

@@ -34,6 +34,9 @@ void DesktopMarkChanged(const RECT* area);
 // Sets non-static system palette entries directly (the device's hardware palette), as
 // palette animation or a full-screen library would; marks the screen changed.
 void DesktopSetSystemColours(uint32_t first, uint32_t count, const PALETTEENTRY* colours);
+// Sets all 256 entries, the static ones included, as a full-screen display that owns the
+// hardware palette does (and gives back afterwards); marks the screen changed.
+void DesktopSetHardwarePalette(const PALETTEENTRY* colours);
 
 // The screen's pixel value for a colour (8-bit: nearest system palette entry) and back.
 uint32_t DesktopPixelFromColour(COLORREF colour);

@@ -35,9 +35,7 @@ void EndDisplay(DisplayDib* d) {
   if (d->refreshTimer) timeKillEvent(d->refreshTimer);
   d->refreshTimer = 0;
   if (d->savedPalette) {
-    VirtualScreen* screen = DesktopScreen();
-    int32_t first = screen->staticColours / 2;
-    DesktopSetSystemColours(first, 256 - 2 * first, d->systemColours + first);
+    DesktopSetHardwarePalette(d->systemColours);
     d->savedPalette = false;
   }
   FreeAligned(d->frame);

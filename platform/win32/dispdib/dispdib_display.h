@@ -27,6 +27,6 @@ struct DisplayDib {
 // Draws the frame (or, before the first frame, the direct-mode memory) over the window's
 // area of the screen, scaled to it, and marks that area changed.
 void DrawDisplayDib(DisplayDib* display);
-// Screen pixels for 256 colours (blue, green, red, 0); on 8-bit screens also the system
-// palette's changeable entries.
+// Screen pixels for 256 colours (blue, green, red, 0); on 8-bit screens they become the
+// whole system palette, static entries included.
 void SetDisplayDibColours(DisplayDib* display, const RGBQUAD* colours);

@@ -19,8 +19,7 @@ void SetDisplayDibColours(DisplayDib* d, const RGBQUAD* colours) {
     for (int i = 0; i < 256; ++i) {
       entries[i] = {colours[i].rgbRed, colours[i].rgbGreen, colours[i].rgbBlue, 0};
     }
-    int32_t first = screen->staticColours / 2;
-    DesktopSetSystemColours(first, 256 - 2 * first, entries + first);
+    DesktopSetHardwarePalette(entries);  // the full-screen display owns every entry
   }
   for (int i = 0; i < 256; ++i) {
     d->pixelOf[i] = DesktopPixelFromColour(RGB(colours[i].rgbRed, colours[i].rgbGreen, colours[i].rgbBlue));

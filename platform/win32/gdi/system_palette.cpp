@@ -75,6 +75,17 @@ void DesktopSetSystemColours(uint32_t first, uint32_t count, const PALETTEENTRY*
   DesktopMarkChanged(nullptr);
 }
 
+void DesktopSetHardwarePalette(const PALETTEENTRY* colours) {
+  VirtualScreen& s = TheDesktop().screen;
+  if (s.depth != 8) return;
+  PALETTEENTRY entries[256];
+  for (uint32_t i = 0; i < 256; ++i) entries[i] = PALETTEENTRY{colours[i].peRed, colours[i].peGreen, colours[i].peBlue, 0};
+  if (!std::memcmp(s.systemPalette, entries, sizeof entries)) return;
+  std::memcpy(s.systemPalette, entries, sizeof entries);
+  ++s.paletteSerial;
+  DesktopMarkChanged(nullptr);
+}
+
 uint32_t DesktopPixelFromColour(COLORREF colour) {
   const VirtualScreen& s = TheDesktop().screen;
   const uint32_t r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);

@@ -90,14 +90,19 @@ TEST_F(DisplayDib, FramesShowAtTheScreenSizeThroughThePaletteInEveryDepth) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.depth);
     SetMode(c.width, c.height, c.depth);
+    PALETTEENTRY desktopColours[256];
+    std::memcpy(desktopColours, DesktopScreen()->systemPalette, sizeof desktopColours);
     Open(0x8AD50400, 320, 240);  // bottom-up rows
     SendPalette(0x8AC50400);
     if (c.depth == 8) {
-      const PALETTEENTRY& e = DesktopScreen()->systemPalette[100];
-      RGBQUAD want = Colour(100);
-      EXPECT_EQ(e.peRed, want.rgbRed);
-      EXPECT_EQ(e.peGreen, want.rgbGreen);
-      EXPECT_EQ(e.peBlue, want.rgbBlue);
+      // The full-screen display owns the whole palette, static entries included.
+      for (int i : {0, 5, 100, 250, 255}) {
+        const PALETTEENTRY& e = DesktopScreen()->systemPalette[i];
+        RGBQUAD want = Colour(i);
+        EXPECT_EQ(e.peRed, want.rgbRed) << i;
+        EXPECT_EQ(e.peGreen, want.rgbGreen) << i;
+        EXPECT_EQ(e.peBlue, want.rgbBlue) << i;
+      }
     }
     std::vector<uint8_t> frame(320 * 240);
     for (int row = 0; row < 240; ++row) {
@@ -111,6 +116,8 @@ TEST_F(DisplayDib, FramesShowAtTheScreenSizeThroughThePaletteInEveryDepth) {
     SendMessageA(full_, 0x402, 0, 0);
     if (c.depth == 8) {
       EXPECT_NE(std::memcmp(&before, &DesktopScreen()->systemPalette[100], 3), 0);
+      for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(std::memcmp(&desktopColours[i], &DesktopScreen()->systemPalette[i], 3), 0) << i;
     }
     DestroyWindow(full_);
     full_ = nullptr;
