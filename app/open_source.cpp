@@ -1,7 +1,6 @@
 #include "app/open_source.h"
 
 
-#include "app/app_state.h"
 #include "app/playback_state.h"
 #include "app/player_settings.h"
 #include "platform/timer.h"
