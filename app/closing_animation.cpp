@@ -32,6 +32,6 @@ bool StartClosingAnimation() {
     d->outHeight = d->rows;
   }
   s.windowFlags |= WINDOW_KEEP_PICTURE;
-  s.openFlags = (s.openFlags & ~OPEN_FRAME_RATE_OVERRIDE) | OPEN_HEIGHT_MODE;
+  s.openFlags = (s.openFlags & ~VEXO_FORCE_FRAME_RATE) | VEXO_HEIGHT_MODE_BITS;
   return true;
 }

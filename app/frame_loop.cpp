@@ -9,6 +9,7 @@
 #include "app/player_settings.h"
 #include "app/player_window.h"
 #include "vexo/palette.h"
+#include "vexo/remap.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "app/playback_state.h"
 #include "app/player_settings.h"
 #include "app/player_window.h"
-#include "audio/sound_driver.h"
+#include "audio/dsound_driver.h"
 #include "vexo/output.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "tests/app/player_fixture.h"
-#include "vexo/reading.h"
+#include "vexo/read_ahead.h"
 #include "vexo/vexo.h"
 
 namespace {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -62,14 +63,21 @@ TEST(Vexoplay, HelpAndVersionOnStdout) {
   EXPECT_EQ(version.output, std::string("vexoplay ") + kPlayerVersion + "\n" + kCopyrightNotice + "\n");
 }
 
+// Names with accented letters at either end play (in a folder with accents too); empty
+// names are skipped and the rest of the list plays.
 TEST(Vexoplay, AccentedAndEmptyNames) {
-  const PlayerRun run = RunPlayer(kPlayer, "'  ' été.vxo \"\" '\"\"' 'ñandú é' résumé");
+  const std::string folder = TempPath("Vidéos é");
+  ASSERT_TRUE(std::filesystem::create_directories(folder));
+  ASSERT_EQ(MakeVideo(folder + "/été.vxo", {0, 3, 40}), "");
+  ASSERT_EQ(MakeVideo(folder + "/ñandú é.vxo", {1, 3, 40}), "");
+  ASSERT_EQ(MakeVideo(folder + "/résumé.vxo", {2, 3, 40}), "");
+  const std::string q = "'" + folder + "/";
+  const PlayerRun run = RunPlayer("'  ' " + q + "été.vxo' \"\" '\"\"' " + q + "ñandú é.vxo' " + q + "résumé'");
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.output.find("would play \"été.vxo\"\n"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("would play \"ñandú é\"\n"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("would play \"résumé\"\n"), std::string::npos) << run.output;
-  const PlayerRun empty = RunPlayer(kPlayer, "'' '  ' '\"\"'");
-  EXPECT_EQ(empty.output, kHelpBox);
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(Labels(run), "A0 A1 A2 B0 B1 B2 C0 C1 C2 C");
+  const PlayerRun empty = RunPlayer("'' '  ' '\"\"'");
+  EXPECT_EQ(empty.errors, kHelpBox);
 }
 
 // The marker occurs once; answers the position of the bytes after it, or npos.
