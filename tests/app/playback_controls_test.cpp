@@ -17,7 +17,11 @@ int FramesBetween(const PlayerRun& run, double from, double to) {
 
 std::string Sequence(int id, int frames) {
   std::string s;
-  for (int k = 0; k < frames; ++k) s += (k ? " " : "") + std::string(1, char('A' + id)) + std::to_string(k);
+  for (int k = 0; k < frames; ++k) {
+    if (k) s += ' ';
+    s += char('A' + id);
+    s += std::to_string(k);
+  }
   return s;
 }
 
@@ -41,7 +45,7 @@ TEST(PlaybackControls, SpacePausesAndRestartsEnterStepsOneFrame) {
   EXPECT_EQ(Labels(run), Sequence(0, 20) + " C");
   EXPECT_EQ(FramesBetween(run, 320, 1100), 2) << "one frame for each Enter while paused";
   // Enter while playing changes nothing: one present per frame.
-  for (int k = 0; k < 20; ++k) EXPECT_EQ(CountLabel(run, "A" + std::to_string(k)), 1) << k;
+  for (int k = 0; k < 20; ++k) EXPECT_EQ(CountLabel(run, std::string("A").append(std::to_string(k))), 1) << k;
 }
 
 struct FocusCase {

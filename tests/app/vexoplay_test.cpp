@@ -106,7 +106,7 @@ TEST(Vexoplay, SelfPlayingCopy) {
   const std::string video = TempPath("appended.vxo");
   ASSERT_EQ(MakeVideo(video, {0, 3, 40}), "");
   std::ifstream appended(video, std::ios::binary);
-  const std::string own = ":" + std::to_string(image.size());
+  const std::string own = std::string(":").append(std::to_string(image.size()));
   image += std::string((std::istreambuf_iterator<char>(appended)), std::istreambuf_iterator<char>());
   auto write = [](const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
