@@ -52,10 +52,10 @@ bool ReadPlayerBlocks(FILE* file, bool unique, PlayerBlocks* blocks, std::string
     *problem = "cannot read the file";
     return false;
   }
-  const char* what[2] = {"the \"SELFPLAY\" preset field", "string resource 1"};
+  const char* what[2] = {"\"SELFPLAY\" preset field", "string resource 1"};
   for (int h = 0; h < 2; ++h) {
-    if (hits[h].count == 0) *problem = std::string("not a player: no ") + what[h];
-    else if (unique && hits[h].count > 1) *problem = std::string("not a player: ") + what[h] + " occurs twice";
+    if (hits[h].count == 0) *problem = std::string("not a player: it has no ") + what[h];
+    else if (unique && hits[h].count > 1) *problem = std::string("not a player: its ") + what[h] + " occurs twice";
     else continue;
     return false;
   }
