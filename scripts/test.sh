@@ -19,13 +19,13 @@ ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 600
 
 step "thread sanitizer build of the sound tests"
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_SANITIZE=thread -DVEXO_BENCH=OFF >/dev/null
-cmake --build build/tsan -j"$jobs"
+cmake --build build/tsan -j"$jobs" --target test_audio test_win32
 ctest --test-dir build/tsan --output-on-failure -j"$jobs" --timeout 600 -L 'audio|win32'
 
 step "fuzzers"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVEXO_SANITIZE=address,undefined -DVEXO_FUZZ=ON -DVEXO_TESTS=OFF -DVEXO_BENCH=OFF >/dev/null
-cmake --build build/fuzz -j"$jobs"
+cmake --build build/fuzz -j"$jobs" --target fuzzers
 seconds=${VEXO_FUZZ_SECONDS:-60}
 for target in build/fuzz/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
