@@ -1,32 +1,34 @@
-// vexoplay: parses the command line and reports on stderr what it would play.
+// vexoplay: the player's process entry. Hands the command line to WinMain; --help and
+// --version answer on stdout.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
-#include "app/combined_line.h"
-#include "app/file_list.h"
 #include "app/help_text.h"
-#include "app/parse_switches.h"
-#include "app/player_settings.h"
 #include "app/process_command_line.h"
-#include "app/switches.h"
+#include "app/version.h"
+#include "app/win_main.h"
+#include "platform/win32/win32_kernel.h"
+
+namespace {
+
+void PrintHelp() {
+  std::string text = std::string("Usage: vexoplay [switches] FILE...\n\n") + kHelpText + "\n";
+  for (size_t at; (at = text.find('\r')) != std::string::npos;) text.erase(at, 1);
+  std::fputs(text.c_str(), stdout);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  std::string line = BuildCombinedLine(JoinProcessCommandLine(argc, argv));
-  ApplySwitchCancels(line);
-  if (!ParseSwitches(playerSettings, line)) return 0;
-  std::string list = line;
-  std::string name;
-  TakeNextFileName(name, list);
-  if (name.empty()) {
-    ShowHelp();
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    PrintHelp();
     return 0;
   }
-  const PlayerSettings& s = playerSettings;
-  std::fprintf(stderr,
-               "vexoplay: settings: loop %d, frame rate %d, open flags 0x%X, window flags 0x%X, "
-               "window %d,%d, sound only %d, DirectSound %d\n",
-               s.loopCount, s.frameRateOverride, s.openFlags, s.windowFlags, s.windowX, s.windowY, s.soundOnly,
-               s.useDirectSound);
-  for (; !name.empty(); TakeNextFileName(name, list)) std::fprintf(stderr, "vexoplay: would play \"%s\"\n", name.c_str());
-  return 0;
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("vexoplay %s\n%s\n", kPlayerVersion, kCopyrightNotice);
+    return 0;
+  }
+  std::string line = JoinProcessCommandLine(argc, argv);
+  return WinMain(GetModuleHandleA(nullptr), nullptr, line.data(), 0);
 }

@@ -13,5 +13,7 @@ extern char blitterName[128];
 extern uint32_t screenColours;
 
 void ShowSummary();
+// Room FormatDuration needs ("1193 hours 2 minutes" is the longest text).
+constexpr uint32_t kDurationTextSize = 48;
 // Writes d milliseconds as words ("1 minute 0 seconds") into buffer and returns it.
 char* FormatDuration(char* buffer, uint32_t d);

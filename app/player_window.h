@@ -16,6 +16,8 @@ extern HICON windowIcon;
 extern bool classRegistered;
 // "KOBDW" and four letters from the instance handle.
 extern char windowClassName[10];
+// Builds the class name from the instance: "KOBDW" and "A" plus bits 12-15, 8-11, 4-7, 0-3.
+void MakeWindowClassName(HINSTANCE instance, char name[10]);
 // Screen position of the client area when the window stands at 0, 0.
 extern int32_t clientLeft, clientTop;
 // Window size minus client size for the chosen style.

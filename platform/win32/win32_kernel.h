@@ -22,8 +22,9 @@
 #define INVALID_FILE_SIZE 0xFFFFFFFFu
 
 // Opens an existing file for reading (the only form the player uses); INVALID_HANDLE_VALUE
-// on failure, also for a directory or any other access or disposition. "\" separates
-// folders as "/" does.
+// on failure, also for anything but a regular file (a folder, a device, a pipe) and for any
+// other access or disposition. "\" separates folders as "/" does; a name that does not
+// exist as written is matched without regard to case, component by component.
 HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPVOID securityAttributes,
                           DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 // Reads up to toRead bytes; *bytesRead is what was read (fewer at the end of the file).

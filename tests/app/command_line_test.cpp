@@ -153,7 +153,8 @@ TEST(JoinProcessCommandLine, PathsAndSwitches) {
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string folder = dir;
   const std::string missing = folder + "/missing.vxo";
-  std::vector<std::string> args = {"vexoplay", "/P/N", "/L3", folder, missing + "|4096", "x.vxo/Q", "my film.vxo", ""};
+  std::vector<std::string> args = {"vexoplay", "/P/N", "/L3", folder, missing + "|4096", "x.vxo/Q", "my film.vxo", "",
+                                   "/no/such/file.vxo", "/L3/-S/X-5"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   std::string expectedFolder = folder, expectedMissing = missing;
@@ -161,7 +162,8 @@ TEST(JoinProcessCommandLine, PathsAndSwitches) {
     for (char& c : *s)
       if (c == '/') c = '\\';
   EXPECT_EQ(JoinProcessCommandLine(static_cast<int>(argv.size()), argv.data()),
-            "/P/N /L3 " + expectedFolder + " " + expectedMissing + "|4096 x.vxo/Q \"my film.vxo\"");
+            "/P/N /L3 " + expectedFolder + " " + expectedMissing + "|4096 x.vxo/Q \"my film.vxo\"" +
+                " \\no\\such\\file.vxo /L3/-S/X-5");
   rmdir(dir);
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/win32/kernel/path_case.h"
 #include "platform/win32/win32_handle.h"
 #include "platform/win32/win32_kernel.h"
 
@@ -33,10 +34,11 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD, LPVOID, D
   std::string path = fileName;
   for (char& c : path)
     if (c == '\\') c = '/';
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking on a pipe with no writer; only regular files are videos.
+  const int fd = open(ResolvePathCase(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return INVALID_HANDLE_VALUE;
   struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
     close(fd);
     return INVALID_HANDLE_VALUE;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/win32/win32_kernel.h"
@@ -66,6 +67,37 @@ TEST_F(KernelFilesTest, RefusedOpens) {
   EXPECT_EQ(GetFileSize(INVALID_HANDLE_VALUE, nullptr), INVALID_FILE_SIZE);
   EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
   EXPECT_FALSE(CloseHandle(nullptr));
+}
+
+TEST_F(KernelFilesTest, DevicesAndPipesAreNotFiles) {
+  EXPECT_EQ(Open("/dev/zero"), INVALID_HANDLE_VALUE);
+  const std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(Open(fifo), INVALID_HANDLE_VALUE);  // at once: no writer is waited for
+  std::remove(fifo.c_str());
+}
+
+TEST_F(KernelFilesTest, NamesMatchWithoutRegardToCase) {
+  const std::string folder = dir_ + "/Films.d";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string file = folder + "/Demo.vxo";
+  std::fclose(std::fopen(file.c_str(), "wb"));
+  struct Case {
+    std::string name;
+    bool opens;
+  };
+  const Case cases[] = {
+      {folder + "/Demo.vxo", true},          {dir_ + "/films.D/demo.Vxo", true},
+      {dir_ + "\\FILMS.D\\DEMO.VXO", true}, {dir_ + "/films.d/./demo.vxo", true},
+      {dir_ + "/films.d/demo.vx", false},   {dir_ + "/films.d", false},
+  };
+  for (const Case& c : cases) {
+    HANDLE h = Open(c.name);
+    EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens) << c.name;
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  std::remove(file.c_str());
+  rmdir(folder.c_str());
 }
 
 TEST_F(KernelFilesTest, BackslashSeparatesFolders) {

@@ -1,0 +1,9 @@
+#pragma once
+// Bringing the decoded frame to the window: the changed rectangles through the display's
+// queue, or, with /O, the progress strip.
+#include "display/display_buffer.h"
+#include "vexo/vexo.h"
+
+void DrawFrame(Vexo* vexo, DisplayBuffer* display);
+// Zeroes every row of the buffer over its width and draws it whole.
+void ClearDisplay(DisplayBuffer* display);

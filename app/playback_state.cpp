@@ -1,0 +1,3 @@
+#include "app/playback_state.h"
+
+PlaybackState playback;
