@@ -12,11 +12,7 @@ int32_t clientLeft = 0, clientTop = 0;
 int32_t frameExtraWidth = 0, frameExtraHeight = 0;
 uint32_t clickCount = 0;
 
-namespace {
-
-constexpr int kCreateWidth = 320, kCreateHeight = 240;
-
-uint32_t ModeRequest(uint32_t flags) {
+uint32_t DisplayModeRequest(uint32_t flags) {
   uint32_t request;
   switch (flags & WINDOW_VIDEO_TYPE) {
     case 25:
@@ -40,6 +36,10 @@ uint32_t ModeRequest(uint32_t flags) {
   if (flags & WINDOW_INTERLACED) request += DISPLAY_INTERLACED;
   return request;
 }
+
+namespace {
+
+constexpr int kCreateWidth = 320, kCreateHeight = 240;
 
 // -1: the screen's size; below -1: that many times the video's size. Kept in the settings.
 void ResolveStretch(int32_t* stretch, int metric, uint32_t videoSize) {
@@ -102,7 +102,7 @@ void PlaceWindow(int32_t windowX, int32_t windowY) {
 }
 
 bool OpenBuffer(uint32_t width, uint32_t height, uint32_t flags) {
-  playerDisplay = OpenDisplay(playerWindow, ModeRequest(flags), width, height,
+  playerDisplay = OpenDisplay(playerWindow, DisplayModeRequest(flags), width, height,
                               static_cast<uint32_t>(playerSettings.stretchWidth),
                               static_cast<uint32_t>(playerSettings.stretchHeight));
   return playerDisplay != nullptr;

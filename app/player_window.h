@@ -28,6 +28,8 @@ extern uint8_t keyQueueCount;
 // Left-button releases in the window.
 extern uint32_t clickCount;
 
+// The mode request word of OpenDisplay for windowFlags' video type and display bits.
+uint32_t DisplayModeRequest(uint32_t windowFlags);
 // True when a window with a display buffer at least width x height is ready.
 bool OpenPlayerWindow(uint32_t width, uint32_t height, int32_t windowX, int32_t windowY, uint32_t windowFlags);
 LRESULT CALLBACK PlayerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

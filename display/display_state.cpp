@@ -134,3 +134,8 @@ void ReleaseDisplayLibraries() {
   s.directDrawCreate = nullptr;
   s.wing = s.ddraw = kNotTried;
 }
+
+void ForgetDisplayState() {
+  ReleaseDisplayLibraries();
+  TheDisplayState() = DisplayState{};
+}

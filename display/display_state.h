@@ -81,3 +81,6 @@ void WriteSharedIndices();
 // Fills the shared header for an 8-bit picture of width x height (negative: top-down).
 void SetSharedHeader(LONG width, LONG height);
 inline BITMAPINFO* SharedInfo() { return reinterpret_cast<BITMAPINFO*>(&TheDisplayState().shared); }
+// Forgets everything above, as at the start of a run (for tests that change the screen or
+// the modules between displays).
+void ForgetDisplayState();
