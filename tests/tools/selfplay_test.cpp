@@ -128,10 +128,11 @@ TEST_F(Selfplay, InspectTellsCopiesFromPlayers) {
   EXPECT_NE(cut.err.find(out + ": truncated at frame 2"), std::string::npos) << cut.err;
 }
 
-// Blocks found wherever they lie, a marker across the boundary of the reads included.
+// Blocks found wherever they lie, a marker across the boundary of the reads included;
+// bytes that a terminal would act on are shown escaped.
 TEST_F(Selfplay, InspectFindsBlocksAcrossReadChunks) {
   std::string image(size_t(1 << 20) - 3, 'p');
-  image += "SELFPLAY" + std::string("/S ") + std::string(205, '\0') + "VXSTRNG1";
+  image += "SELFPLAY" + std::string("/S \x1b[2J\"") + std::string(199, '\0') + "VXSTRNG1";
   const std::string prefix = ":" + std::to_string(image.size() + 512) + " ";
   image += prefix + std::string(512 - prefix.size(), '~') + videoBytes;
   WriteFile(out, image);
@@ -139,7 +140,7 @@ TEST_F(Selfplay, InspectFindsBlocksAcrossReadChunks) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.substr(0, r.out.find("signature")),
             out + ": a self-playing copy, its video at byte " + prefix.substr(1, prefix.size() - 2) +
-                "\nprefix           \"" + prefix + "\"\nswitches         \"/S \"\n");
+                "\nprefix           \"" + prefix + "\"\nswitches         \"/S \\x1B[2J\\x22\"\n");
 }
 
 TEST_F(Selfplay, RefusalsAreOneLineAndWriteNothing) {

@@ -57,11 +57,12 @@ bool WriteSelfPlayingCopy(const CopyPlan& plan, std::string* problem) {
             WriteAt(to, plan.blocks.prefixAt, prefix, sizeof prefix) &&
             WriteAt(to, plan.blocks.presetAt, preset, sizeof preset) && std::fflush(to) == 0 &&
             fchmod(fd, plan.mode) == 0;
-  const int error = errno;
-  if (to) ok = std::fclose(to) == 0 && ok;
-  else close(fd);
+  int error = ok ? 0 : errno;
+  if (!to) close(fd);
+  else if (std::fclose(to) != 0 && ok) ok = false, error = errno;
   if (ok && std::rename(temporary.c_str(), plan.out.c_str()) == 0) return true;
-  *problem = std::string("cannot write it (") + std::strerror(ok ? errno : error) + ")";
+  if (ok) error = errno;
+  *problem = "cannot write it" + (error ? std::string(" (") + std::strerror(error) + ")" : std::string());
   std::remove(temporary.c_str());
   return false;
 }

@@ -5,7 +5,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "app/preset_field.h"
@@ -74,6 +73,22 @@ std::string ParseArguments(int argc, char** argv, SelfplayArguments* args) {
   return "";
 }
 
+// The text between double quotes, with bytes outside printable ASCII, quotes and
+// backslashes written as \xNN: the blocks of a file are anyone's bytes.
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+      out += c;
+    } else {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02X", unsigned(uint8_t(c)));
+      out += escape;
+    }
+  }
+  return out + "\"";
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -139,7 +154,7 @@ int Inspect(const std::string& path) {
   if (own && !CheckVideo(path, uint32_t(offset), &source)) return 1;
   if (own) std::printf("%s: a self-playing copy, its video at byte %llu\n", path.c_str(), (unsigned long long)offset);
   else std::printf("%s: a player, not a self-playing copy\n", path.c_str());
-  std::printf("prefix           \"%s\"\nswitches         \"%s\"\n", blocks.prefix.c_str(), blocks.switches.c_str());
+  std::printf("prefix           %s\nswitches         %s\n", Quoted(blocks.prefix).c_str(), Quoted(blocks.switches).c_str());
   if (own) {
     PrintVideoFacts(source.vexo, false);
     CloseVideoSource(&source);
