@@ -36,23 +36,25 @@ void ApplyNewPalette(Vexo* vexo, DisplayBuffer* display) {
                      display->tableLayout, kNoReservedIndex);
 }
 
-// Stops the file when the library stopped decoding (a malformed or missing frame).
+// True, after one line on stderr, when the library stopped decoding (a malformed or
+// missing frame).
 bool DecodingStopped(const Vexo* vexo) {
   if (!vexo->readFailed) return false;
   ReportDecodeStop(playback.currentName, vexo);
-  playback.fileEnding = true;
   return true;
 }
 
 void EndPass(Vexo* vexo) {
-  const bool last = vexo->currentFrame + 1 >= vexo->frameCount;
+  // The ring frame after it (frameCount) is not the last frame: playing goes on with frame 1.
+  const bool last = vexo->currentFrame + 1 == vexo->frameCount;
   if (last && playback.moreThanOneFile) {
     playback.lastFrameReached = true;
   } else if (last && --playerSettings.loopCount == 0) {
     playback.lastFrameReached = true;
   } else {
     VexoAdvanceFrame(vexo);
-    DecodingStopped(vexo);
+    // The frame shown stays the last one: the wait loop still presents it.
+    if (DecodingStopped(vexo)) playback.lastFrameReached = true;
   }
 }
 
@@ -64,7 +66,10 @@ void PlayFrame(Vexo* vexo) {
   if (playerSettings.differencesOnly) ClearDisplay(display);
   VexoDecodeFrame(vexo);
   playback.frameSleepBudget = playback.frameMs;
-  if (DecodingStopped(vexo)) return;
+  if (DecodingStopped(vexo)) {
+    playback.fileEnding = true;
+    return;
+  }
   DrawFrame(vexo, display);
   if (playerSettings.frameInCaption) {
     const std::string caption = "VexoPlay - Frame: " + std::to_string(vexo->currentFrame + 1);

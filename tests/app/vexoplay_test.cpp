@@ -10,21 +10,22 @@
 
 #include "app/help_text.h"
 #include "app/version.h"
+#include "tests/app/player_fixture.h"
 
 namespace {
 
 const std::string kPlayer = std::string(VEXO_BINARY_DIR) + "/vexoplay";
 
-struct PlayerRun {
+struct Result {
   int status;
   std::string output;
 };
 
-PlayerRun RunPlayer(const std::string& program, const std::string& args) {
+Result RunHeadless(const std::string& program, const std::string& args) {
   const std::string command =
       "env VEXO_DESKTOP=headless VEXO_PROFILE=/nonexistent '" + program + "' " + args + " 2>&1 </dev/null";
   FILE* pipe = popen(command.c_str(), "r");
-  PlayerRun run{-1, {}};
+  Result run{-1, {}};
   if (!pipe) return run;
   char buffer[4096];
   for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
@@ -37,27 +38,28 @@ PlayerRun RunPlayer(const std::string& program, const std::string& args) {
 const std::string kHelpBox = std::string("[") + kHelpCaption + "] " + (kHelpText + 1) + "\n";
 
 TEST(Vexoplay, BadSwitchShowsTheHelpAndExitsZero) {
-  const PlayerRun run = RunPlayer(kPlayer, "/PN x");
+  const Result run = RunHeadless(kPlayer, "/PN x");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, kHelpBox);
 }
 
 TEST(Vexoplay, NoFileShowsTheHelp) {
   for (const char* args : {"", "/P /L3", "/-"}) {
-    const PlayerRun run = RunPlayer(kPlayer, args);
+    const Result run = RunHeadless(kPlayer, args);
     EXPECT_EQ(run.status, 0) << args;
     EXPECT_EQ(run.output, kHelpBox) << args;
   }
 }
 
-TEST(Vexoplay, ReportsWhatItWouldPlay) {
-  const PlayerRun run = RunPlayer(kPlayer, "/L3 /O a.vxo , 'my film.vxo' /tmp");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.output.find("loop 3,"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("window flags 0x18,"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("would play \"a.vxo\"\n"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("would play \"my film.vxo\"\n"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("would play \"\\tmp\"\n"), std::string::npos) << run.output;
+TEST(Vexoplay, HelpAndVersionOnStdout) {
+  const Result help = RunHeadless(kPlayer, "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output.rfind("Usage: vexoplay [switches] FILE...\n", 0), 0u) << help.output;
+  EXPECT_NE(help.output.find("    /L##\t- Loop the animation (/L for infinite).\n"), std::string::npos) << help.output;
+  EXPECT_EQ(help.output.find('\r'), std::string::npos);
+  const Result version = RunHeadless(kPlayer, "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, std::string("vexoplay ") + kPlayerVersion + "\n" + kCopyrightNotice + "\n");
 }
 
 // The marker occurs once; answers the position of the bytes after it, or npos.
@@ -67,7 +69,9 @@ size_t FindBlock(const std::string& image, const char* marker) {
   return at + 8;
 }
 
-TEST(Vexoplay, PatchedCopyPlaysItsPrefix) {
+// A copy of the player with a video appended plays it by ":" and its offset, given on its
+// command line or patched into its prefix.
+TEST(Vexoplay, SelfPlayingCopy) {
   std::ifstream in(kPlayer, std::ios::binary);
   std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(image.empty());
@@ -81,21 +85,32 @@ TEST(Vexoplay, PatchedCopyPlaysItsPrefix) {
   EXPECT_EQ(image.substr(prefix, 512), std::string(512, '~'));
   EXPECT_EQ(image.substr(version, 5), std::string(kPlayerVersion) + '\0');
 
+  const std::string video = TempPath("appended.vxo");
+  ASSERT_EQ(MakeVideo(video, {0, 3, 40}), "");
+  std::ifstream appended(video, std::ios::binary);
+  const std::string own = ":" + std::to_string(image.size());
+  image += std::string((std::istreambuf_iterator<char>(appended)), std::istreambuf_iterator<char>());
+  auto write = [](const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    chmod(path.c_str(), 0755);
+  };
+  const std::string plain = TempPath("vexoplay_with_video");
+  write(plain, image);
+  const PlayerRun byArgument = RunPlayer(own, {}, "", plain);
+  EXPECT_EQ(Labels(byArgument), "A0 A1 A2 C");
+  EXPECT_EQ(byArgument.errors, "");
+
   image.replace(preset, 4, "/L3 ");
-  image.replace(prefix, 6, ":91648");
-  const std::string copy = std::string(VEXO_BINARY_DIR) + "/vexoplay_patched_test";
-  {
-    std::ofstream out(copy, std::ios::binary | std::ios::trunc);
-    out << image;
-  }
-  chmod(copy.c_str(), 0755);
-  const PlayerRun run = RunPlayer(copy, "film.vxo /S");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.output.find("loop 3,"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("would play \":91648film.vxo\"\n"), std::string::npos) << run.output;
-  const PlayerRun own = RunPlayer(copy, "");
-  EXPECT_NE(own.output.find("would play \":91648\"\n"), std::string::npos) << own.output;
-  std::remove(copy.c_str());
+  image.replace(prefix, own.size(), own);
+  const std::string patched = TempPath("vexoplay_self_playing");
+  write(patched, image);
+  const PlayerRun byPrefix = RunPlayer("", {}, "", patched);
+  EXPECT_EQ(Labels(byPrefix), "A0 A1 A2 A0 A1 A2 A0 A1 A2 C");
+  // The prefix comes first; "/-L" cancels the preset's loop, and the own video is the
+  // first of two names.
+  const PlayerRun more = RunPlayer("/-L x.vxo", {}, "", patched);
+  EXPECT_EQ(Labels(more), "A0 A1 A2 C");
+  EXPECT_EQ(more.errors, "[VexoPlay] Error opening file: x.vxo.\n");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 namespace {
 
-enum class Kind { kKey, kChar, kClick, kClose, kFocusOff, kFocusOn };
+enum class Kind { kKey, kChar, kClick, kClose, kDestroy, kFocusOff, kFocusOn };
 
 struct ScriptEvent {
   uint64_t ms;
@@ -78,6 +78,10 @@ bool ParseLine(const char* line, ScriptEvent* e) {
   }
   if (verb == "close" && rest.empty()) {
     e->kind = Kind::kClose;
+    return true;
+  }
+  if (verb == "destroy" && rest.empty()) {
+    e->kind = Kind::kDestroy;
     return true;
   }
   if (verb == "focus" && (rest == "off" || rest == "on")) {
@@ -165,6 +169,9 @@ void Deliver(const ScriptEvent& e) {
     }
     case Kind::kClose:
       InputSystemCommand(ActiveOrFirst(), SC_CLOSE);
+      break;
+    case Kind::kDestroy:  // as when the window is taken away from outside the program
+      if (const HWND window = ActiveOrFirst()) DestroyWindow(window);
       break;
     case Kind::kFocusOff:
       InputFocus(false, nullptr);

@@ -8,6 +8,7 @@
 //   MS char C        the character C (WM_CHAR only)
 //   MS click         a left click in the middle of the active window's client area
 //   MS close         the window's close button
+//   MS destroy       the active window destroyed, as from outside the program
 //   MS focus off     the user moves to another application
 //   MS focus on      and back
 // Blank lines and lines starting with "#" are skipped; a line that cannot be read is

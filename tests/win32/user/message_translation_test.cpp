@@ -144,6 +144,9 @@ TEST_F(MessageTranslation, AltF4ClosesThroughTheDefaultProcedure) {
   EXPECT_EQ(commands[0].wParam & 0xFFF0, static_cast<WPARAM>(SC_CLOSE));
   EXPECT_EQ(Seen(w, WM_CLOSE).size(), 1u);
   EXPECT_TRUE(IsWindow(w));
+  Run("destroy");
+  EXPECT_EQ(Seen(w, WM_DESTROY).size(), 1u);
+  EXPECT_FALSE(IsWindow(w));
 }
 
 TEST_F(MessageTranslation, ClickInTheMiddleOfTheClientArea) {
