@@ -6,3 +6,4 @@ int RunFramesCommand(int argc, char** argv);
 int RunAudioCommand(int argc, char** argv);
 int RunBenchCommand(int argc, char** argv);
 int RunEncodeCommand(int argc, char** argv);
+int RunSelfplayCommand(int argc, char** argv);

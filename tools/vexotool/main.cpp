@@ -18,6 +18,9 @@ const Command kCommands[] = {
     {"frames", RunFramesCommand, "frames FILE --out DIR [--offset N] [--format png|ppm]   every frame as a picture"},
     {"audio", RunAudioCommand, "audio FILE --track T --out OUT.wav [--offset N]   one sound track's PCM as a WAV file"},
     {"bench", RunBenchCommand, "bench FILE [--repeat N] [--offset N]   decoding speed, one JSON line"},
+    {"selfplay", RunSelfplayCommand,
+     "selfplay --player PLAYER --out OUT VIDEO [--switches \"TEXT\"]   a copy of the player that plays VIDEO\n"
+     "  selfplay --inspect FILE   whether FILE is such a copy, its prefix, switches and video"},
 };
 
 void PrintUsage(FILE* out) {
