@@ -108,7 +108,8 @@ TEST_F(Selfplay, InspectTellsCopiesFromPlayers) {
   const ToolRun copy = RunTool(RunSelfplayCommand, {"--inspect", out});
   ASSERT_EQ(copy.status, 0) << copy.err;
   const std::string n = std::to_string(playerBytes.size());
-  const ToolRun info = RunTool(RunInfoCommand, {video});
+  // The attached video's facts as info gives them for the copy at that offset.
+  const ToolRun info = RunTool(RunInfoCommand, {out, "--offset", n});
   EXPECT_EQ(copy.out, out + ": a self-playing copy, its video at byte " + n + "\nprefix           \":" + n +
                           " \"\nswitches         \"/L2 \"\n" + info.out);
 

@@ -132,7 +132,7 @@ int MakeCopy(const SelfplayArguments& args) {
   plan.videoAt = uint64_t(player.st_size);
   // The copy's own command line follows the prefix directly, so a blank ends it; another
   // ends the switches, which the prefix follows.
-  plan.prefix = ":" + std::to_string(plan.videoAt) + " ";
+  plan.prefix = std::string(":").append(std::to_string(plan.videoAt)).append(" ");
   plan.switches = args.switches.empty() ? "" : args.switches + " ";
   plan.mode = player.st_mode & 0777;
   if (!WriteSelfPlayingCopy(plan, &problem)) return FailOn(args.out, problem);
