@@ -6,6 +6,16 @@ namespace {
 
 constexpr uint32_t kLookupBits[4] = {12, 12, 12, 10};
 constexpr uint32_t kMaxStorage = 0xFFFFFF; // lookup entries hold 24-bit offsets
+constexpr uint32_t kMaxSecondBits = 12;    // widest second-level table
+constexpr uint32_t kMaxBudgetNodes = 1u << 20;
+
+uint32_t Capacity(uint32_t size) { return size < 12 ? 0 : (size - 12) / 4; }
+
+// Second-level table entries a tree of this size may use.
+uint32_t LongCodeBudget(uint32_t size, uint32_t lookupBits) {
+  uint32_t n = Capacity(size);
+  return (1u << lookupBits) + (n < kMaxBudgetNodes ? n : kMaxBudgetNodes);
+}
 
 uint32_t* Lookup(TreeStorage* s, int k) {
   uint32_t* tables[4] = {s->lookup0, s->lookup1, s->lookup2, s->lookup3};
@@ -108,18 +118,91 @@ void FillLookup(TreeStorage* s, int k) {
   }
 }
 
+uint32_t* LongCodeArea(TreeStorage* s, int k) {
+  if (!LongCodeAreaBytes(s->size[k], kLookupBits[k])) return nullptr;
+  uint8_t* p = reinterpret_cast<uint8_t*>(TreeNodes(s, 3)) + s->size[3];
+  for (int j = 0; j < k; ++j) p += LongCodeAreaBytes(s->size[j], kLookupBits[j]);
+  return reinterpret_cast<uint32_t*>(p);
+}
+
+bool Inner(const TreeStorage* s, const uint32_t* node) { return (*node & 0xFFFF) == s->marker; }
+
+const uint32_t* RightChild(const uint32_t* node) { return node + 2 * (*node >> 16); }
+
+// Depth of the subtree at node, at most limit.
+uint32_t SubtreeDepth(const TreeStorage* s, const uint32_t* node, uint32_t limit) {
+  if (limit == 0 || !Inner(s, node)) return 0;
+  uint32_t left = SubtreeDepth(s, node + 1, limit - 1);
+  if (left + 1 == limit) return limit;
+  uint32_t right = SubtreeDepth(s, RightChild(node), limit - 1);
+  return 1 + (left > right ? left : right);
+}
+
+// Lookup entries over `width` bits from node: the node reached by entry j's bits (depth
+// bits of them, prefix so far) and the bits used.
+void FillSecondLevel(TreeStorage* s, uint32_t* table, uint32_t width, const uint32_t* node, uint32_t depth,
+                     uint32_t prefix) {
+  if (depth == width || !Inner(s, node)) {
+    const uint32_t offset = uint32_t(reinterpret_cast<const uint8_t*>(node) - reinterpret_cast<uint8_t*>(s));
+    for (uint32_t j = prefix; j < (1u << width); j += 1u << depth) table[j] = (offset << 8) | depth;
+    return;
+  }
+  FillSecondLevel(s, table, width, node + 1, depth + 1, prefix);
+  FillSecondLevel(s, table, width, RightChild(node), depth + 1, prefix | (1u << depth));
+}
+
+// One second-level table for every lookup entry that ends on an inner node, each as wide as
+// the subtree below it, all narrowed to one cap when they would not fit the budget.
+void FillLongCodes(TreeStorage* s, int k) {
+  uint32_t* area = LongCodeArea(s, k);
+  if (!area) return;
+  const uint32_t bits = kLookupBits[k];
+  const uint32_t* table = Lookup(s, k);
+  uint8_t width[4096];
+  uint64_t tables[kMaxSecondBits + 1] = {};
+  for (uint32_t i = 0; i < (1u << bits); ++i) {
+    const uint32_t* node = TreeWord(s, table[i] >> 8);
+    width[i] = uint8_t(Inner(s, node) ? SubtreeDepth(s, node, kMaxSecondBits) : 0);
+    ++tables[width[i]];
+  }
+  const uint32_t budget = LongCodeBudget(s->size[k], bits);
+  uint32_t cap = kMaxSecondBits;
+  for (;; --cap) {
+    uint64_t entries = 0;
+    for (uint32_t d = 1; d <= kMaxSecondBits; ++d) entries += tables[d] << (d < cap ? d : cap);
+    if (entries <= budget || cap == 1) break;
+  }
+  uint32_t next = 1u << bits;
+  for (uint32_t i = 0; i < (1u << bits); ++i) {
+    if (!width[i]) continue;
+    const uint32_t w = width[i] < cap ? width[i] : cap;
+    area[i] = (next << 8) | w;
+    FillSecondLevel(s, area + next, w, TreeWord(s, table[i] >> 8), 0, 0);
+    next += 1u << w;
+  }
+}
+
 } // namespace
+
+uint32_t LongCodeAreaBytes(uint32_t size, uint32_t lookupBits) {
+  // A leaf deeper than L needs at least 2L + 3 nodes.
+  if (Capacity(size) < 2 * lookupBits + 3) return 0;
+  return 4 * ((1u << lookupBits) + LongCodeBudget(size, lookupBits));
+}
 
 WordTreeCursor TreeCursor(TreeStorage* storage, int k) {
   const TreeDescriptor& d = storage->tree[k];
   return WordTreeCursor{Lookup(storage, k), reinterpret_cast<const uint8_t*>(storage),
-                        TreeWord(storage, d.slot[0]), TreeWord(storage, d.slot[1]),
+                        LongCodeArea(storage, k), TreeWord(storage, d.slot[0]), TreeWord(storage, d.slot[1]),
                         TreeWord(storage, d.slot[2]), storage->marker};
 }
 
 uint32_t TreeStorageBytes(uint32_t size0, uint32_t size1, uint32_t size2, uint32_t size3) {
   uint64_t total = uint64_t(TreeStorageSize()) + size0 + size1 + size2 + size3;
-  return total > kMaxStorage ? 0 : uint32_t(total);
+  if (total > kMaxStorage) return 0;
+  const uint32_t sizes[4] = {size0, size1, size2, size3};
+  for (int k = 0; k < 4; ++k) total += LongCodeAreaBytes(sizes[k], kLookupBits[k]);
+  return uint32_t(total);
 }
 
 int BuildTrees(uint8_t* work, TreeStorage* storage, uint32_t size0, uint32_t size1,
@@ -172,7 +255,11 @@ int BuildTrees(uint8_t* work, TreeStorage* storage, uint32_t size0, uint32_t siz
       nodes[i] = (nodes[i] & 0xFFFF) ? (nodes[i] & 0xFFFF0000u) | (nodes[i] >> 16)
                                      : nodes[i] | marker;
     }
-    if (storage->nodeCount[k]) FillLookup(storage, k);
+  }
+  for (int k = 0; k < 4; ++k) {
+    if (!storage->nodeCount[k]) continue;
+    FillLookup(storage, k);
+    FillLongCodes(storage, k);
   }
   return 1;
 }

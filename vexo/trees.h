@@ -33,8 +33,18 @@ constexpr uint32_t TreeWorkSize = 4096; // work area before the trees block
 
 inline uint32_t TreeStorageSize() { return 53352; }
 
-// Bytes of a TreeStorage for the four node-storage sizes, 0 when it would not fit in 32 bits.
+// Bytes of a TreeStorage for the four node-storage sizes: the fixed part, the node
+// storage, then each tree's long-code area (LongCodeAreaBytes). 0 when the node storage
+// would end past the 24-bit offsets of the lookup entries.
 uint32_t TreeStorageBytes(uint32_t size0, uint32_t size1, uint32_t size2, uint32_t size3);
+
+// Long codes, for a tree whose nodes may lie deeper than its L-bit lookup: an index of
+// 2^L words, then second-level tables. Index entry i (for a lookup entry i that ends on an
+// inner node): bits 8-31 the table's first word counted from the area start, bits 0-7 its
+// width S. Table entries are lookup entries over the next S bits, from that inner node.
+// The tables hold at most 2^L + (capacity in nodes) entries in all; a code longer than L + S
+// bits goes on bit by bit. 0 bytes for a tree too small to be deeper than L.
+uint32_t LongCodeAreaBytes(uint32_t size, uint32_t lookupBits);
 
 // Reads the four WordTrees from the trees block at work + TreeWorkSize (treesSize bytes;
 // the block is never read past its end) into storage, which holds TreeStorageBytes(...)
@@ -67,6 +77,7 @@ void ResetRecentValues(TreeStorage* storage);
 struct WordTreeCursor {
   const uint32_t* lookup;
   const uint8_t* base;
+  const uint32_t* longCodes; // the tree's long-code area (null when it has none)
   uint32_t* slot0;
   uint32_t* slot1;
   uint32_t* slot2;
@@ -75,17 +86,30 @@ struct WordTreeCursor {
 
 WordTreeCursor TreeCursor(TreeStorage* storage, int k);
 
-// Decodes one value with an L-bit lookup and updates the recent-value slots.
-template <uint32_t L, class Reader>
-[[gnu::always_inline]] inline uint32_t DecodeWordTree(Reader* r, const WordTreeCursor& t) {
-  uint32_t e = t.lookup[PeekBits(r, L)];
+// The rest of a code that the L-bit lookup left on an inner node: one second-level table
+// step, then bit by bit for what lies deeper still. Returns the leaf's word.
+template <class Reader>
+[[gnu::always_inline]] inline uint32_t DecodeLongCode(Reader* r, const WordTreeCursor& t, uint32_t index) {
+  const uint32_t x = t.longCodes[index];
+  const uint32_t e = t.longCodes[(x >> 8) + PeekBits(r, x & 0xFF)];
   SkipBits(r, e & 0xFF);
   const uint32_t* node = reinterpret_cast<const uint32_t*>(t.base + (e >> 8));
   uint32_t w = *node;
-  while ((w & 0xFFFF) == t.marker) {
+  while ((w & 0xFFFF) == t.marker) [[unlikely]] {
     node = ReadBit(r) ? node + 2 * (w >> 16) : node + 1;
     w = *node;
   }
+  return w;
+}
+
+// Decodes one value with an L-bit lookup and updates the recent-value slots.
+template <uint32_t L, class Reader>
+[[gnu::always_inline]] inline uint32_t DecodeWordTree(Reader* r, const WordTreeCursor& t) {
+  const uint32_t index = PeekBits(r, L);
+  const uint32_t e = t.lookup[index];
+  SkipBits(r, e & 0xFF);
+  uint32_t w = *reinterpret_cast<const uint32_t*>(t.base + (e >> 8));
+  if ((w & 0xFFFF) == t.marker) w = DecodeLongCode(r, t, index);
   if (w != *t.slot0) {
     *t.slot2 = *t.slot1;
     *t.slot1 = *t.slot0;
