@@ -6,16 +6,10 @@ namespace {
 
 constexpr uint32_t kLookupBits[4] = {12, 12, 12, 10};
 constexpr uint32_t kMaxStorage = 0xFFFFFF; // lookup entries hold 24-bit offsets
-constexpr uint32_t kMaxSecondBits = 12;    // widest second-level table
-constexpr uint32_t kMaxBudgetNodes = 1u << 20;
+constexpr uint32_t kMaxSecondBits = 12;      // widest second-level table
+constexpr uint32_t kMaxLongEntries = 1u << 18; // long entries address 18-bit table starts
 
 uint32_t Capacity(uint32_t size) { return size < 12 ? 0 : (size - 12) / 4; }
-
-// Second-level table entries a tree of this size may use.
-uint32_t LongCodeBudget(uint32_t size, uint32_t lookupBits) {
-  uint32_t n = Capacity(size);
-  return (1u << lookupBits) + (n < kMaxBudgetNodes ? n : kMaxBudgetNodes);
-}
 
 uint32_t* Lookup(TreeStorage* s, int k) {
   uint32_t* tables[4] = {s->lookup0, s->lookup1, s->lookup2, s->lookup3};
@@ -103,19 +97,31 @@ struct Builder {
   }
 };
 
-void FillLookup(TreeStorage* s, int k) {
-  const uint32_t bits = kLookupBits[k];
-  const uint32_t* nodes = TreeNodes(s, k);
-  const uint32_t base = NodeOffset(s, k);
-  uint32_t* table = Lookup(s, k);
-  for (uint32_t i = 0; i < (1u << bits); ++i) {
-    uint32_t node = 0, used = 0;
-    while (used < bits && (nodes[node] & 0xFFFF) == s->marker) {
-      node += (i >> used) & 1 ? 2 * (nodes[node] >> 16) : 1;
-      ++used;
-    }
-    table[i] = ((base + 4 * node) << 8) | used;
+bool Inner(const TreeStorage* s, const uint32_t* node) { return (*node & 0xFFFF) == s->marker; }
+
+const uint32_t* RightChild(const uint32_t* node) { return node + 2 * (*node >> 16); }
+
+// The entry for reaching node with `bits` bits: its word itself for a leaf that no slot
+// rewrites and whose two halves are equal, else the node's offset.
+uint32_t NodeEntry(TreeStorage* s, int k, const uint32_t* node, uint32_t bits) {
+  const uint32_t offset = uint32_t(reinterpret_cast<const uint8_t*>(node) - reinterpret_cast<uint8_t*>(s));
+  const TreeDescriptor& d = s->tree[k];
+  const uint32_t w = *node;
+  const bool slot = offset == d.slot[0] || offset == d.slot[1] || offset == d.slot[2];
+  if (Inner(s, node) || slot || (w >> 16) != (w & 0xFFFF)) return (offset << 8) | bits;
+  return (w & 0xFFFF0000u) | LookupLeaf | bits;
+}
+
+// Entries over `width` bits from node, depth of them used so far with the bits `prefix`.
+void FillTable(TreeStorage* s, int k, uint32_t* table, uint32_t width, const uint32_t* node, uint32_t depth,
+               uint32_t prefix) {
+  if (depth == width || !Inner(s, node)) {
+    const uint32_t e = NodeEntry(s, k, node, depth);
+    for (uint32_t j = prefix; j < (1u << width); j += 1u << depth) table[j] = e;
+    return;
   }
+  FillTable(s, k, table, width, node + 1, depth + 1, prefix);
+  FillTable(s, k, table, width, RightChild(node), depth + 1, prefix | (1u << depth));
 }
 
 uint32_t* LongCodeArea(TreeStorage* s, int k) {
@@ -124,10 +130,6 @@ uint32_t* LongCodeArea(TreeStorage* s, int k) {
   for (int j = 0; j < k; ++j) p += LongCodeAreaBytes(s->size[j], kLookupBits[j]);
   return reinterpret_cast<uint32_t*>(p);
 }
-
-bool Inner(const TreeStorage* s, const uint32_t* node) { return (*node & 0xFFFF) == s->marker; }
-
-const uint32_t* RightChild(const uint32_t* node) { return node + 2 * (*node >> 16); }
 
 // Depth of the subtree at node, at most limit.
 uint32_t SubtreeDepth(const TreeStorage* s, const uint32_t* node, uint32_t limit) {
@@ -138,56 +140,56 @@ uint32_t SubtreeDepth(const TreeStorage* s, const uint32_t* node, uint32_t limit
   return 1 + (left > right ? left : right);
 }
 
-// Lookup entries over `width` bits from node: the node reached by entry j's bits (depth
-// bits of them, prefix so far) and the bits used.
-void FillSecondLevel(TreeStorage* s, uint32_t* table, uint32_t width, const uint32_t* node, uint32_t depth,
-                     uint32_t prefix) {
-  if (depth == width || !Inner(s, node)) {
-    const uint32_t offset = uint32_t(reinterpret_cast<const uint8_t*>(node) - reinterpret_cast<uint8_t*>(s));
-    for (uint32_t j = prefix; j < (1u << width); j += 1u << depth) table[j] = (offset << 8) | depth;
-    return;
-  }
-  FillSecondLevel(s, table, width, node + 1, depth + 1, prefix);
-  FillSecondLevel(s, table, width, RightChild(node), depth + 1, prefix | (1u << depth));
-}
-
-// One second-level table for every lookup entry that ends on an inner node, each as wide as
-// the subtree below it, all narrowed to one cap when they would not fit the budget.
+// A second-level table for every lookup entry that ends on an inner node, each as wide as
+// the subtree below it, all narrowed to one cap when they would not fit the area.
 void FillLongCodes(TreeStorage* s, int k) {
   uint32_t* area = LongCodeArea(s, k);
   if (!area) return;
   const uint32_t bits = kLookupBits[k];
-  const uint32_t* table = Lookup(s, k);
+  uint32_t* table = Lookup(s, k);
   uint8_t width[4096];
   uint64_t tables[kMaxSecondBits + 1] = {};
   for (uint32_t i = 0; i < (1u << bits); ++i) {
     const uint32_t* node = TreeWord(s, table[i] >> 8);
-    width[i] = uint8_t(Inner(s, node) ? SubtreeDepth(s, node, kMaxSecondBits) : 0);
+    width[i] = uint8_t(table[i] & LookupLeaf || !Inner(s, node) ? 0 : SubtreeDepth(s, node, kMaxSecondBits));
     ++tables[width[i]];
   }
-  const uint32_t budget = LongCodeBudget(s->size[k], bits);
+  const uint32_t entries = LongCodeAreaBytes(s->size[k], bits) / 4;
   uint32_t cap = kMaxSecondBits;
   for (;; --cap) {
-    uint64_t entries = 0;
-    for (uint32_t d = 1; d <= kMaxSecondBits; ++d) entries += tables[d] << (d < cap ? d : cap);
-    if (entries <= budget || cap == 1) break;
+    uint64_t used = 0;
+    for (uint32_t d = 1; d <= kMaxSecondBits; ++d) used += tables[d] << (d < cap ? d : cap);
+    if (used <= entries || cap == 1) break;
   }
-  uint32_t next = 1u << bits;
+  uint32_t next = 0;
   for (uint32_t i = 0; i < (1u << bits); ++i) {
     if (!width[i]) continue;
     const uint32_t w = width[i] < cap ? width[i] : cap;
-    area[i] = (next << 8) | w;
-    FillSecondLevel(s, area + next, w, TreeWord(s, table[i] >> 8), 0, 0);
+    FillTable(s, k, area + next, w, TreeWord(s, table[i] >> 8), 0, 0);
+    table[i] = (next << 14) | (w << 10) | LookupLong | bits;
     next += 1u << w;
   }
+}
+
+void FillLookups(TreeStorage* s, int k) {
+  FillTable(s, k, Lookup(s, k), kLookupBits[k], TreeNodes(s, k), 0, 0);
+  FillLongCodes(s, k);
 }
 
 } // namespace
 
 uint32_t LongCodeAreaBytes(uint32_t size, uint32_t lookupBits) {
   // A leaf deeper than L needs at least 2L + 3 nodes.
-  if (Capacity(size) < 2 * lookupBits + 3) return 0;
-  return 4 * ((1u << lookupBits) + LongCodeBudget(size, lookupBits));
+  const uint32_t n = Capacity(size);
+  if (n < 2 * lookupBits + 3) return 0;
+  const uint32_t entries = (1u << lookupBits) + n;
+  return 4 * (entries < kMaxLongEntries ? entries : kMaxLongEntries);
+}
+
+void RefillLookups(TreeStorage* storage) {
+  for (int k = 0; k < 4; ++k) {
+    if (storage->nodeCount[k]) FillLookups(storage, k);
+  }
 }
 
 WordTreeCursor TreeCursor(TreeStorage* storage, int k) {
@@ -256,11 +258,7 @@ int BuildTrees(uint8_t* work, TreeStorage* storage, uint32_t size0, uint32_t siz
                                      : nodes[i] | marker;
     }
   }
-  for (int k = 0; k < 4; ++k) {
-    if (!storage->nodeCount[k]) continue;
-    FillLookup(storage, k);
-    FillLongCodes(storage, k);
-  }
+  RefillLookups(storage);
   return 1;
 }
 

@@ -14,8 +14,9 @@ struct TreeDescriptor {
 
 // The four WordTrees of a video (0 mono mask, 1 mono colour, 2 full block, 3 block type).
 // Fixed part of TreeStorageSize() bytes, then the node storage of trees 0 to 3, each as
-// large as its size field. Lookup entries: bits 8-31 byte offset of the node reached
-// from the storage start, bits 0-7 bits consumed; all zero for an absent tree.
+// large as its size field, then their long-code areas (LongCodeAreaBytes). Lookup entries: bits 8-31 byte offset of the node reached
+// from the storage start, bits 0-7 bits consumed (or another form of entry, see
+// LookupLeaf); all zero for an absent tree.
 struct TreeStorage {
   uint32_t size[4];
   uint32_t lookup0[4096];
@@ -38,12 +39,22 @@ inline uint32_t TreeStorageSize() { return 53352; }
 // would end past the 24-bit offsets of the lookup entries.
 uint32_t TreeStorageBytes(uint32_t size0, uint32_t size1, uint32_t size2, uint32_t size3);
 
-// Long codes, for a tree whose nodes may lie deeper than its L-bit lookup: an index of
-// 2^L words, then second-level tables. Index entry i (for a lookup entry i that ends on an
-// inner node): bits 8-31 the table's first word counted from the area start, bits 0-7 its
-// width S. Table entries are lookup entries over the next S bits, from that inner node.
-// The tables hold at most 2^L + (capacity in nodes) entries in all; a code longer than L + S
-// bits goes on bit by bit. 0 bytes for a tree too small to be deeper than L.
+// Lookup entries, in the L-bit lookups and the second-level tables; bits 0-7 the bits
+// consumed. Three forms, told apart by bits 8-9:
+// - 0: bits 8-31 the byte offset, from the storage start, of the node reached (an escape
+//   leaf, a leaf whose value was remapped, or an inner node below a second-level table);
+// - LookupLeaf: bits 16-31 the value of a leaf whose word is value * 0x10001;
+// - LookupLong (L-bit lookups only): the L bits end on an inner node; bits 10-13 the
+//   width S of its second-level table, bits 14-31 the table's first entry in the tree's
+//   long-code area.
+constexpr uint32_t LookupLeaf = 0x100;
+constexpr uint32_t LookupLong = 0x200;
+
+// Long-code area of a tree whose nodes may lie deeper than its L-bit lookup: the
+// second-level tables, at most 2^L + (capacity in nodes) entries in all, each as wide as
+// the subtree below its inner node up to 12 bits (narrower when they would not fit); a
+// code longer than L + S bits goes on bit by bit. 0 bytes for a tree too small to be
+// deeper than L.
 uint32_t LongCodeAreaBytes(uint32_t size, uint32_t lookupBits);
 
 // Reads the four WordTrees from the trees block at work + TreeWorkSize (treesSize bytes;
@@ -54,6 +65,9 @@ uint32_t LongCodeAreaBytes(uint32_t size, uint32_t lookupBits);
 // a leaf decoded with a ByteTree that was never sent, no free marker value.
 int BuildTrees(uint8_t* work, TreeStorage* storage, uint32_t size0, uint32_t size1,
                uint32_t size2, uint32_t size3, uint32_t treesSize, const char** reason);
+
+// Fills the lookups and second-level tables again after leaf values changed (remapping).
+void RefillLookups(TreeStorage* storage);
 
 // 1 when tree k was present in the trees block.
 inline int TreePresent(const TreeStorage* storage, int k) { return storage->nodeCount[k] != 0; }
@@ -73,11 +87,11 @@ inline uint32_t* TreeWord(TreeStorage* storage, uint32_t offset) {
 void ResetRecentValues(TreeStorage* storage);
 
 // A present WordTree resolved for decoding: its lookup table, the storage base that the
-// lookup offsets count from, and its recent-value slots.
+// lookup offsets count from, its long-code area and its recent-value slots.
 struct WordTreeCursor {
   const uint32_t* lookup;
   const uint8_t* base;
-  const uint32_t* longCodes; // the tree's long-code area (null when it has none)
+  const uint32_t* longCodes; // null when the tree has none
   uint32_t* slot0;
   uint32_t* slot1;
   uint32_t* slot2;
@@ -86,13 +100,11 @@ struct WordTreeCursor {
 
 WordTreeCursor TreeCursor(TreeStorage* storage, int k);
 
-// The rest of a code that the L-bit lookup left on an inner node: one second-level table
-// step, then bit by bit for what lies deeper still. Returns the leaf's word.
+// The leaf word that a leaf or node entry leads to, walking bit by bit below an inner node.
 template <class Reader>
-[[gnu::always_inline]] inline uint32_t DecodeLongCode(Reader* r, const WordTreeCursor& t, uint32_t index) {
-  const uint32_t x = t.longCodes[index];
-  const uint32_t e = t.longCodes[(x >> 8) + PeekBits(r, x & 0xFF)];
+[[gnu::always_inline]] inline uint32_t EntryWord(Reader* r, const WordTreeCursor& t, uint32_t e) {
   SkipBits(r, e & 0xFF);
+  if (e & LookupLeaf) return (e & 0xFFFF0000u) | (e >> 16);
   const uint32_t* node = reinterpret_cast<const uint32_t*>(t.base + (e >> 8));
   uint32_t w = *node;
   while ((w & 0xFFFF) == t.marker) [[unlikely]] {
@@ -105,11 +117,12 @@ template <class Reader>
 // Decodes one value with an L-bit lookup and updates the recent-value slots.
 template <uint32_t L, class Reader>
 [[gnu::always_inline]] inline uint32_t DecodeWordTree(Reader* r, const WordTreeCursor& t) {
-  const uint32_t index = PeekBits(r, L);
-  const uint32_t e = t.lookup[index];
-  SkipBits(r, e & 0xFF);
-  uint32_t w = *reinterpret_cast<const uint32_t*>(t.base + (e >> 8));
-  if ((w & 0xFFFF) == t.marker) w = DecodeLongCode(r, t, index);
+  uint32_t e = t.lookup[PeekBits(r, L)];
+  if (e & LookupLong) {
+    SkipBits(r, L);
+    e = t.longCodes[(e >> 14) + PeekBits(r, (e >> 10) & 15)];
+  }
+  const uint32_t w = EntryWord(r, t, e);
   if (w != *t.slot0) {
     *t.slot2 = *t.slot1;
     *t.slot1 = *t.slot0;
