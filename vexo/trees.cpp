@@ -165,8 +165,11 @@ void FillLongCodes(TreeStorage* s, int k) {
   for (uint32_t i = 0; i < (1u << bits); ++i) {
     if (!width[i]) continue;
     const uint32_t w = width[i] < cap ? width[i] : cap;
-    FillTable(s, k, area + next, w, TreeWord(s, table[i] >> 8), 0, 0);
-    table[i] = (next << 14) | (w << 10) | LookupLong | bits;
+    uint32_t* second = area + next;
+    FillTable(s, k, second, w, TreeWord(s, table[i] >> 8), 0, 0);
+    bool uniform = true;
+    for (uint32_t j = 0; j < (1u << w); ++j) uniform &= (second[j] & 0xFF) == w;
+    table[i] = (next << 14) | (w << 10) | LookupLong | (uniform ? LookupUniform : 0) | bits;
     next += 1u << w;
   }
 }

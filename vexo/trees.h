@@ -46,7 +46,8 @@ uint32_t TreeStorageBytes(uint32_t size0, uint32_t size1, uint32_t size2, uint32
 // - LookupLeaf: bits 16-31 the value of a leaf whose word is value * 0x10001;
 // - LookupLong (L-bit lookups only): the L bits end on an inner node; bits 10-13 the
 //   width S of its second-level table, bits 14-31 the table's first entry in the tree's
-//   long-code area.
+//   long-code area; LookupUniform set when every entry of that table consumes S bits.
+constexpr uint32_t LookupUniform = 0x80;
 constexpr uint32_t LookupLeaf = 0x100;
 constexpr uint32_t LookupLong = 0x200;
 
@@ -100,10 +101,10 @@ struct WordTreeCursor {
 
 WordTreeCursor TreeCursor(TreeStorage* storage, int k);
 
-// The leaf word that a leaf or node entry leads to, walking bit by bit below an inner node.
+// The leaf word that a leaf or node entry leads to (its bits already consumed), walking
+// bit by bit below an inner node.
 template <class Reader>
 [[gnu::always_inline]] inline uint32_t EntryWord(Reader* r, const WordTreeCursor& t, uint32_t e) {
-  SkipBits(r, e & 0xFF);
   if (e & LookupLeaf) return (e & 0xFFFF0000u) | (e >> 16);
   const uint32_t* node = reinterpret_cast<const uint32_t*>(t.base + (e >> 8));
   uint32_t w = *node;
@@ -120,7 +121,18 @@ template <uint32_t L, class Reader>
   uint32_t e = t.lookup[PeekBits(r, L)];
   if (e & LookupLong) {
     SkipBits(r, L);
-    e = t.longCodes[(e >> 14) + PeekBits(r, (e >> 10) & 15)];
+    const uint32_t width = (e >> 10) & 15;
+    const uint32_t* next = &t.longCodes[(e >> 14) + PeekBits(r, width)];
+    if (e & LookupUniform) {
+      // The length is known before the entry arrives: the next code can start meanwhile.
+      SkipBits(r, width);
+      e = *next;
+    } else {
+      e = *next;
+      SkipBits(r, e & 0xFF);
+    }
+  } else {
+    SkipBits(r, e & 0xFF);
   }
   const uint32_t w = EntryWord(r, t, e);
   if (w != *t.slot0) {
