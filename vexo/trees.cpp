@@ -20,10 +20,37 @@ uint32_t NodeOffset(TreeStorage* s, int k) {
   return uint32_t(reinterpret_cast<uint8_t*>(TreeNodes(s, k)) - reinterpret_cast<uint8_t*>(s));
 }
 
+// An 8-bit lookup over a ByteTree: bits 0-7 the value and 8-11 the length of a code of up
+// to 8 bits; for a longer code ByteLookupInner and the node index where the walk goes on.
+constexpr uint32_t ByteLookupInner = 0x8000;
+
+void FillByteLookup(const uint32_t* nodes, uint16_t* lookup) {
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t node = 0, used = 0;
+    while (used < 8 && !(nodes[node] & 0x80000000u)) {
+      node += (i >> used) & 1 ? nodes[node] / 4 : 1;
+      ++used;
+    }
+    lookup[i] = uint16_t(nodes[node] & 0x80000000u ? (nodes[node] & 0xFF) | (used << 8) : ByteLookupInner | node);
+  }
+}
+
+uint32_t DecodeByteLookup(BitReader* r, const uint32_t* nodes, const uint16_t* lookup) {
+  const uint32_t e = lookup[PeekBits(r, 8)];
+  if (!(e & ByteLookupInner)) {
+    SkipBits(r, e >> 8);
+    return e & 0xFF;
+  }
+  SkipBits(r, 8);
+  return DecodeByteTree(r, nodes + (e & 0x1FF));
+}
+
 struct Builder {
   BitReader r;
   uint32_t* lowTree;  // ByteTree slots of the work area
   uint32_t* highTree;
+  uint16_t lowLookup[256];
+  uint16_t highLookup[256];
   bool haveLow = false;
   bool haveHigh = false;
   const char* failure = nullptr;
@@ -45,10 +72,12 @@ struct Builder {
 
     if (ReadBit(&r)) {
       if (!ReadByteTree(&r, lowTree)) return Fail("malformed tree: a byte tree has more than 511 nodes");
+      FillByteLookup(lowTree, lowLookup);
       haveLow = true;
     }
     if (ReadBit(&r)) {
       if (!ReadByteTree(&r, highTree)) return Fail("malformed tree: a byte tree has more than 511 nodes");
+      FillByteLookup(highTree, highLookup);
       haveHigh = true;
     }
     if (!haveLow || !haveHigh) return Fail("malformed tree: it uses a byte tree that was never sent");
@@ -68,8 +97,8 @@ struct Builder {
         pending = ++n;
         continue;
       }
-      uint32_t value = DecodeByteTree(&r, lowTree);
-      value |= DecodeByteTree(&r, highTree) << 8;
+      uint32_t value = DecodeByteLookup(&r, lowTree, lowLookup);
+      value |= DecodeByteLookup(&r, highTree, highLookup) << 8;
       for (int j = 0; j < 3; ++j) {
         if (value == escape[j]) {
           slotLeaf[j] = int32_t(n);
