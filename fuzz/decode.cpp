@@ -39,12 +39,13 @@ void CheckTreeDecoding(TreeStorage* trees, const uint8_t* data, size_t size) {
     for (uint32_t& v : expected) {
       const uint32_t* node = TreeNodes(trees, k);
       while ((*node & 0xFFFF) == trees->marker) node = ReadBit(&walk) ? node + 2 * (*node >> 16) : node + 1;
-      if (*node != *slot[0]) {
+      const uint32_t w = *node;
+      if (w != *slot[0]) {
         *slot[2] = *slot[1];
         *slot[1] = *slot[0];
-        *slot[0] = *node;
+        *slot[0] = w;
       }
-      v = *node >> 16;
+      v = w >> 16;
     }
     ResetRecentValues(trees);
     const WordTreeCursor cursor = TreeCursor(trees, k);
