@@ -214,7 +214,7 @@ uint32_t LongCodeAreaBytes(uint32_t size, uint32_t lookupBits) {
   // A leaf deeper than L needs at least 2L + 3 nodes.
   const uint32_t n = Capacity(size);
   if (n < 2 * lookupBits + 3) return 0;
-  const uint32_t entries = (1u << lookupBits) + n;
+  const uint32_t entries = (1u << lookupBits) + (n + 1) / 2; // 2^L + at most one per leaf
   return 4 * (entries < kMaxLongEntries ? entries : kMaxLongEntries);
 }
 

@@ -52,7 +52,7 @@ constexpr uint32_t LookupLeaf = 0x100;
 constexpr uint32_t LookupLong = 0x200;
 
 // Long-code area of a tree whose nodes may lie deeper than its L-bit lookup: the
-// second-level tables, at most 2^L + (capacity in nodes) entries in all, each as wide as
+// second-level tables, at most 2^L + (leaves it can hold) entries in all, each as wide as
 // the subtree below its inner node up to 12 bits (narrower when they would not fit); a
 // code longer than L + S bits goes on bit by bit. 0 bytes for a tree too small to be
 // deeper than L.
