@@ -153,9 +153,14 @@ void FillTable(TreeStorage* s, int k, uint32_t* table, uint32_t width, const uin
   FillTable(s, k, table, width, RightChild(node), depth + 1, prefix | (1u << depth));
 }
 
+// The long-code areas start at the first 4-byte boundary after the node storage.
+uint64_t LongCodeAreasStart(const uint32_t* sizes) {
+  return (uint64_t(TreeStorageSize()) + sizes[0] + sizes[1] + sizes[2] + sizes[3] + 3) & ~uint64_t(3);
+}
+
 uint32_t* LongCodeArea(TreeStorage* s, int k) {
   if (!LongCodeAreaBytes(s->size[k], kLookupBits[k])) return nullptr;
-  uint8_t* p = reinterpret_cast<uint8_t*>(TreeNodes(s, 3)) + s->size[3];
+  uint8_t* p = reinterpret_cast<uint8_t*>(s) + LongCodeAreasStart(s->size);
   for (int j = 0; j < k; ++j) p += LongCodeAreaBytes(s->size[j], kLookupBits[j]);
   return reinterpret_cast<uint32_t*>(p);
 }
@@ -235,8 +240,9 @@ uint32_t TreeStorageBytes(uint32_t size0, uint32_t size1, uint32_t size2, uint32
   uint64_t total = uint64_t(TreeStorageSize()) + size0 + size1 + size2 + size3;
   if (total > kMaxStorage) return 0;
   const uint32_t sizes[4] = {size0, size1, size2, size3};
-  for (int k = 0; k < 4; ++k) total += LongCodeAreaBytes(sizes[k], kLookupBits[k]);
-  return uint32_t(total);
+  uint64_t areas = 0;
+  for (int k = 0; k < 4; ++k) areas += LongCodeAreaBytes(sizes[k], kLookupBits[k]);
+  return uint32_t(areas ? LongCodeAreasStart(sizes) + areas : total);
 }
 
 int BuildTrees(uint8_t* work, TreeStorage* storage, uint32_t size0, uint32_t size1,

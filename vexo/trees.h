@@ -14,7 +14,8 @@ struct TreeDescriptor {
 
 // The four WordTrees of a video (0 mono mask, 1 mono colour, 2 full block, 3 block type).
 // Fixed part of TreeStorageSize() bytes, then the node storage of trees 0 to 3, each as
-// large as its size field, then their long-code areas (LongCodeAreaBytes). Lookup entries: bits 8-31 byte offset of the node reached
+// large as its size field, then (from the next 4-byte boundary) their long-code areas
+// (LongCodeAreaBytes). Lookup entries: bits 8-31 byte offset of the node reached
 // from the storage start, bits 0-7 bits consumed (or another form of entry, see
 // LookupLeaf); all zero for an absent tree.
 struct TreeStorage {
