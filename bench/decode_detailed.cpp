@@ -112,7 +112,7 @@ const std::vector<uint8_t>& Video(Content content) {
   } else {
     std::fprintf(stderr, "encode failed: %s\n", error.c_str());
   }
-  if (!getenv("KEEP")) std::remove(path.c_str());
+  std::remove(path.c_str());
   return bytes;
 }
 
