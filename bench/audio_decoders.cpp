@@ -89,7 +89,8 @@ void DpcmRealtime(benchmark::State& state, int noise) {
       benchmark::Counter(double(chunks * framesPerChunk) / rate * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK_CAPTURE(DpcmRealtime, quiet_noise, 100);
-BENCHMARK_CAPTURE(DpcmRealtime, loud_noise, 400);
+// Run to run the figure varies by a quarter on a busy machine: the median of five.
+BENCHMARK_CAPTURE(DpcmRealtime, quiet_noise, 100)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(DpcmRealtime, loud_noise, 400)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

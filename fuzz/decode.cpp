@@ -1,7 +1,8 @@
 // Decoder fuzz target: any input is taken as picture geometry, output variant, tree sizes,
-// a trees block and two frames of video data. The trees are built (or refused) and the
-// frames decoded into a buffer with a border that must stay untouched; the palette code
-// and the changed rectangles run over the same bytes.
+// a trees block and two frames of video data. The trees are built (or refused), their
+// table decoding checked against the walk from the root, and the frames decoded into a
+// buffer with a border that must stay untouched; the palette code and the changed
+// rectangles run over the same bytes.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -25,6 +26,39 @@ struct Input {
   uint32_t Byte() { return left ? (--left, *p++) : 0; }
   uint32_t Word() { return Byte() | Byte() << 8; }
 };
+
+// The lookups and second-level tables decode what the walk from the root decodes, value
+// for value and bit for bit, over the start of the video data.
+void CheckTreeDecoding(TreeStorage* trees, const uint8_t* data, size_t size) {
+  for (int k = 0; k < 4; ++k) {
+    if (!TreePresent(trees, k)) continue;
+    uint32_t* slot[3];
+    for (int j = 0; j < 3; ++j) slot[j] = TreeWord(trees, trees->tree[k].slot[j]);
+    uint32_t expected[64];
+    ResetRecentValues(trees);
+    BitReader walk;
+    BitReaderStart(&walk, data, size);
+    for (uint32_t& v : expected) {
+      const uint32_t* node = TreeNodes(trees, k);
+      while ((*node & 0xFFFF) == trees->marker) node = ReadBit(&walk) ? node + 2 * (*node >> 16) : node + 1;
+      const uint32_t w = *node;
+      if (w != *slot[0]) {
+        *slot[2] = *slot[1];
+        *slot[1] = *slot[0];
+        *slot[0] = w;
+      }
+      v = w >> 16;
+    }
+    ResetRecentValues(trees);
+    const WordTreeCursor cursor = TreeCursor(trees, k);
+    BitReaderMmx r;
+    BitReaderStart(&r, data, size);
+    for (uint32_t v : expected) {
+      if ((k == 3 ? DecodeWordTree<10>(&r, cursor) : DecodeWordTree<12>(&r, cursor)) != v) __builtin_trap();
+    }
+    if (r.at * 8 - r.count != walk.at * 8 - walk.count) __builtin_trap();
+  }
+}
 
 } // namespace
 
@@ -71,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < 256; ++i) colours[i] = uint16_t(i * 0x0101);
   SetDecoderColours(colours);
   MmxLevel = variant & 4 ? 2 : 1;
+  CheckTreeDecoding(trees, in.p, in.left);
   const size_t half = in.left / 2;
   const uint8_t* frames[2] = {in.p, in.p + half};
   const size_t lengths[2] = {half, in.left - half};

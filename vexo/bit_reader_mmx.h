@@ -22,14 +22,16 @@ inline void BitReaderStart(BitReaderMmx* r, const uint8_t* data, size_t size) {
   r->count = 0;
 }
 
-// Near the end of the data: byte by byte, zeros past the end.
-[[gnu::noinline]] inline void BitReaderRefillTail(BitReaderMmx* r) {
-  while (r->count <= 56) {
-    uint64_t byte = r->at < r->size ? r->base[r->at] : 0;
-    r->bits |= byte << r->count;
-    r->at += 1;
-    r->count += 8;
+// Near the end of the data: byte by byte, zeros past the end. Out of line, taking and
+// giving the reader by value, so that callers keep it in registers.
+[[gnu::noinline]] inline BitReaderMmx BitReaderRefillTail(BitReaderMmx r) {
+  while (r.count <= 56) {
+    uint64_t byte = r.at < r.size ? r.base[r.at] : 0;
+    r.bits |= byte << r.count;
+    r.at += 1;
+    r.count += 8;
   }
+  return r;
 }
 
 [[gnu::always_inline]] inline void BitReaderRefill(BitReaderMmx* r) {
@@ -42,7 +44,7 @@ inline void BitReaderStart(BitReaderMmx* r, const uint8_t* data, size_t size) {
     r->count |= 56;
     return;
   }
-  BitReaderRefillTail(r);
+  *r = BitReaderRefillTail(*r);
 }
 
 [[gnu::always_inline]] inline uint32_t PeekBits(BitReaderMmx* r, uint32_t n) {

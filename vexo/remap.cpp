@@ -89,7 +89,7 @@ void RewriteTreeColours(TreeStorage* trees, const uint8_t* table) {
   }
   ForEachLeaf(trees, 3, [&](uint32_t& w) {
     if (IsFill(w)) w = (w & 0x00FFFFFFu) | uint32_t(table[(w >> 8) & 0xFF]) << 24;
-  });
+  });  RefillLookups(trees);
 }
 
 void VexoRemapColours(Vexo* vexo, const uint8_t* target, uint32_t count, uint32_t layout,

@@ -14,8 +14,10 @@ struct TreeDescriptor {
 
 // The four WordTrees of a video (0 mono mask, 1 mono colour, 2 full block, 3 block type).
 // Fixed part of TreeStorageSize() bytes, then the node storage of trees 0 to 3, each as
-// large as its size field. Lookup entries: bits 8-31 byte offset of the node reached
-// from the storage start, bits 0-7 bits consumed; all zero for an absent tree.
+// large as its size field, then (from the next 4-byte boundary) their long-code areas
+// (LongCodeAreaBytes). Lookup entries: bits 8-31 byte offset of the node reached
+// from the storage start, bits 0-7 bits consumed (or another form of entry, see
+// LookupLeaf); all zero for an absent tree.
 struct TreeStorage {
   uint32_t size[4];
   uint32_t lookup0[4096];
@@ -33,8 +35,29 @@ constexpr uint32_t TreeWorkSize = 4096; // work area before the trees block
 
 inline uint32_t TreeStorageSize() { return 53352; }
 
-// Bytes of a TreeStorage for the four node-storage sizes, 0 when it would not fit in 32 bits.
+// Bytes of a TreeStorage for the four node-storage sizes: the fixed part, the node
+// storage, then each tree's long-code area (LongCodeAreaBytes). 0 when the node storage
+// would end past the 24-bit offsets of the lookup entries.
 uint32_t TreeStorageBytes(uint32_t size0, uint32_t size1, uint32_t size2, uint32_t size3);
+
+// Lookup entries, in the L-bit lookups and the second-level tables; bits 0-7 the bits
+// consumed. Three forms, told apart by bits 8-9:
+// - 0: bits 8-31 the byte offset, from the storage start, of the node reached (an escape
+//   leaf, a leaf whose value was remapped, or an inner node below a second-level table);
+// - LookupLeaf: bits 16-31 the value of a leaf whose word is value * 0x10001;
+// - LookupLong (L-bit lookups only): the L bits end on an inner node; bits 10-13 the
+//   width S of its second-level table, bits 14-31 the table's first entry in the tree's
+//   long-code area; LookupUniform set when every entry of that table consumes S bits.
+constexpr uint32_t LookupUniform = 0x80;
+constexpr uint32_t LookupLeaf = 0x100;
+constexpr uint32_t LookupLong = 0x200;
+
+// Long-code area of a tree whose nodes may lie deeper than its L-bit lookup: the
+// second-level tables, at most 2^L + (leaves it can hold) entries in all, each as wide as
+// the subtree below its inner node up to 12 bits (narrower when they would not fit); a
+// code longer than L + S bits goes on bit by bit. 0 bytes for a tree too small to be
+// deeper than L.
+uint32_t LongCodeAreaBytes(uint32_t size, uint32_t lookupBits);
 
 // Reads the four WordTrees from the trees block at work + TreeWorkSize (treesSize bytes;
 // the block is never read past its end) into storage, which holds TreeStorageBytes(...)
@@ -44,6 +67,9 @@ uint32_t TreeStorageBytes(uint32_t size0, uint32_t size1, uint32_t size2, uint32
 // a leaf decoded with a ByteTree that was never sent, no free marker value.
 int BuildTrees(uint8_t* work, TreeStorage* storage, uint32_t size0, uint32_t size1,
                uint32_t size2, uint32_t size3, uint32_t treesSize, const char** reason);
+
+// Fills the lookups and second-level tables again after leaf values changed (remapping).
+void RefillLookups(TreeStorage* storage);
 
 // 1 when tree k was present in the trees block.
 inline int TreePresent(const TreeStorage* storage, int k) { return storage->nodeCount[k] != 0; }
@@ -63,10 +89,11 @@ inline uint32_t* TreeWord(TreeStorage* storage, uint32_t offset) {
 void ResetRecentValues(TreeStorage* storage);
 
 // A present WordTree resolved for decoding: its lookup table, the storage base that the
-// lookup offsets count from, and its recent-value slots.
+// lookup offsets count from, its long-code area and its recent-value slots.
 struct WordTreeCursor {
   const uint32_t* lookup;
   const uint8_t* base;
+  const uint32_t* longCodes; // null when the tree has none
   uint32_t* slot0;
   uint32_t* slot1;
   uint32_t* slot2;
@@ -75,17 +102,40 @@ struct WordTreeCursor {
 
 WordTreeCursor TreeCursor(TreeStorage* storage, int k);
 
+// The leaf word that a leaf or node entry leads to (its bits already consumed), walking
+// bit by bit below an inner node.
+template <class Reader>
+[[gnu::always_inline]] inline uint32_t EntryWord(Reader* r, const WordTreeCursor& t, uint32_t e) {
+  if (e & LookupLeaf) return (e & 0xFFFF0000u) | (e >> 16);
+  const uint32_t* node = reinterpret_cast<const uint32_t*>(t.base + (e >> 8));
+  uint32_t w = *node;
+  while ((w & 0xFFFF) == t.marker) [[unlikely]] {
+    node = ReadBit(r) ? node + 2 * (w >> 16) : node + 1;
+    w = *node;
+  }
+  return w;
+}
+
 // Decodes one value with an L-bit lookup and updates the recent-value slots.
 template <uint32_t L, class Reader>
 [[gnu::always_inline]] inline uint32_t DecodeWordTree(Reader* r, const WordTreeCursor& t) {
   uint32_t e = t.lookup[PeekBits(r, L)];
-  SkipBits(r, e & 0xFF);
-  const uint32_t* node = reinterpret_cast<const uint32_t*>(t.base + (e >> 8));
-  uint32_t w = *node;
-  while ((w & 0xFFFF) == t.marker) {
-    node = ReadBit(r) ? node + 2 * (w >> 16) : node + 1;
-    w = *node;
+  if (e & LookupLong) {
+    SkipBits(r, L);
+    const uint32_t width = (e >> 10) & 15;
+    const uint32_t* next = &t.longCodes[(e >> 14) + PeekBits(r, width)];
+    if (e & LookupUniform) {
+      // The length is known before the entry arrives: the next code can start meanwhile.
+      SkipBits(r, width);
+      e = *next;
+    } else {
+      e = *next;
+      SkipBits(r, e & 0xFF);
+    }
+  } else {
+    SkipBits(r, e & 0xFF);
   }
+  const uint32_t w = EntryWord(r, t, e);
   if (w != *t.slot0) {
     *t.slot2 = *t.slot1;
     *t.slot1 = *t.slot0;

@@ -123,9 +123,10 @@ struct WordTreeWriter {
       WriteByteTree(w, *high);
     }
     for (uint16_t e : escapes) w.Put(e, 16);
+    const std::map<uint16_t, std::vector<int>> lowCodes = low->Codes(), highCodes = high->Codes();
     tree.WriteShape(w, [&](uint16_t v) {
-      WriteCode(w, *low, v & 0xFF);
-      WriteCode(w, *high, v >> 8);
+      for (int b : lowCodes.at(v & 0xFF)) w.Bit(b);
+      for (int b : highCodes.at(v >> 8)) w.Bit(b);
     });
   }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
 #include <string>
 
@@ -108,6 +110,99 @@ TEST(WordTree, CodesLongerThanTheLookupContinueBitByBit) {
     }
     EXPECT_EQ(ReadBits(&r, 10), 0x2A5u);
     EXPECT_EQ(ReadBits(&m, 10), 0x2A5u);
+  }
+}
+
+// A tree over values whose every inner node splits its leaves at a random point: codes of
+// very different lengths, many far longer than the lookups.
+int RandomSplits(CodeTree& t, const std::vector<uint16_t>& v, size_t lo, size_t hi, std::mt19937& rng) {
+  const int index = int(t.nodes.size());
+  t.nodes.push_back({hi - lo == 1, hi - lo == 1 ? v[lo] : uint16_t(0), -1, -1});
+  if (hi - lo == 1) return index;
+  const size_t mid = lo + 1 + rng() % (hi - lo - 1);
+  const int left = RandomSplits(t, v, lo, mid, rng);
+  const int right = RandomSplits(t, v, mid, hi, rng);
+  t.nodes[index].left = left;
+  t.nodes[index].right = right;
+  return index;
+}
+
+// Decodes like the tree walk from the root: one bit per node, then the slot update.
+uint32_t WalkFromRoot(BitReader* r, TreeStorage* s, int k) {
+  const uint32_t* node = TreeNodes(s, k);
+  while ((*node & 0xFFFF) == s->marker) node = ReadBit(r) ? node + 2 * (*node >> 16) : node + 1;
+  const uint32_t w = *node;
+  uint32_t* slot[3];
+  for (int j = 0; j < 3; ++j) slot[j] = TreeWord(s, s->tree[k].slot[j]);
+  if (w != *slot[0]) {
+    *slot[2] = *slot[1];
+    *slot[1] = *slot[0];
+    *slot[0] = w;
+  }
+  return w >> 16;
+}
+
+// Trees of thousands of leaves (second-level tables, uniform or not, narrowed to fit, and
+// walks below them), with escape leaves, before and after a rewrite of the leaf values
+// like remapping's: both readers decode what the walk from the root decodes.
+TEST(WordTree, LongCodesDecodeAsTheWalkFromTheRoot) {
+  struct Case {
+    const char* name;
+    uint32_t leaves;
+    int shape; // 0 balanced, 1 random splits, 2 skewed
+  };
+  const Case cases[] = {{"balanced", 5000, 0}, {"random splits", 3000, 1}, {"skewed", 60, 2}};
+  std::mt19937 rng(11);
+  for (const Case& c : cases) {
+    std::vector<uint16_t> values;
+    for (uint32_t i = 0; i < c.leaves; ++i) values.push_back(uint16_t(0x0100 + 7 * i));
+    std::shuffle(values.begin(), values.end(), rng);
+    CodeTree tree = c.shape == 0 ? CodeTree::Balanced(values) : c.shape == 2 ? CodeTree::Skewed(values) : CodeTree();
+    if (c.shape == 1) RandomSplits(tree, values, 0, values.size(), rng);
+    const std::map<uint16_t, std::vector<int>> codes = tree.Codes();
+    BitWriter w;
+    for (int i = 0; i < 6000; ++i) {
+      // Mostly the first leaves (escapes among them), as coded data repeats values.
+      const uint16_t v = values[rng() % 4 ? rng() % 8 : rng() % values.size()];
+      for (int b : codes.at(v)) w.Bit(b);
+    }
+    w.Put(0x2A5, 10);
+    const std::vector<uint8_t> data = w.Finish();
+    for (int k : {2, 3}) {
+      OneTree one(k, tree, {values[1], values[3], values[c.leaves - 1]});
+      ASSERT_TRUE(one.built.ok) << c.name << ": " << one.built.reason;
+      TreeStorage* s = one.built.storage();
+      for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+          uint32_t* nodes = TreeNodes(s, k);
+          for (uint32_t i = 0; i < s->nodeCount[k]; ++i) {
+            if ((nodes[i] & 0xFFFF) != s->marker && i % 3) nodes[i] ^= 0x01010000;
+          }
+          RefillLookups(s);
+        }
+        ResetRecentValues(s);
+        BitReader walk;
+        BitReaderStart(&walk, data.data(), data.size());
+        std::vector<uint32_t> expected;
+        for (int i = 0; i < 6000; ++i) expected.push_back(WalkFromRoot(&walk, s, k));
+        ASSERT_EQ(ReadBits(&walk, 10), 0x2A5u) << c.name;
+
+        const WordTreeCursor cursor = TreeCursor(s, k);
+        auto decodeAll = [&](auto* r) {
+          ResetRecentValues(s);
+          BitReaderStart(r, data.data(), data.size());
+          std::vector<uint32_t> got;
+          for (int i = 0; i < 6000; ++i)
+            got.push_back(k == 3 ? DecodeWordTree<10>(r, cursor) : DecodeWordTree<12>(r, cursor));
+          EXPECT_EQ(got, expected) << c.name << ", tree " << k << ", pass " << pass;
+          EXPECT_EQ(ReadBits(r, 10), 0x2A5u) << c.name << ", tree " << k << ", pass " << pass;
+        };
+        BitReader plain;
+        BitReaderMmx wide;
+        decodeAll(&plain);
+        decodeAll(&wide);
+      }
+    }
   }
 }
 
