@@ -174,8 +174,20 @@ bool OpenFullScreen(DisplayBuffer* d) {
   return true;
 }
 
+// A screen of more than 256 colours has no system palette: its table starts with the
+// default palette's colours at both ends, as an 8-bit screen reserves them, so that an
+// index drawn before any video palette (the sound-only strip's colour 9) is visible.
+void ReadDefaultColours(DisplayBuffer* d) {
+  PALETTEENTRY entries[20] = {};
+  const UINT count = GetPaletteEntries(reinterpret_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), 0, 20, entries);
+  for (UINT i = 0; i < count; ++i) {
+    const uint32_t index = i < count / 2 ? i : 256 - count + i;
+    d->colourTable[index] = RGBQUAD{entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
+  }
+}
+
 void ReadSystemColours(DisplayBuffer* d) {
-  if (d->screenColours > 256) return;
+  if (d->screenColours > 256) return ReadDefaultColours(d);
   PALETTEENTRY entries[256] = {};
   HDC screen = GetDC(nullptr);
   GetSystemPaletteEntries(screen, 0, d->paletteSize, entries);

@@ -151,6 +151,11 @@ TEST_F(DisplayOpen, ColourFieldsByScreen) {
     EXPECT_EQ(d->usableEnd, c.usableEnd);
     EXPECT_EQ(d->usableCount, c.usableEnd - c.firstUsable);
     EXPECT_EQ(d->tableLayout, 6u);
+    // Before any video palette, colour 9 is the light blue an 8-bit screen reserves there
+    // (read from the system palette, or from the default palette on deeper screens).
+    const RGBQUAD nine = d->colourTable[9];
+    EXPECT_EQ((uint32_t(nine.rgbRed) << 16) | (nine.rgbGreen << 8) | nine.rgbBlue,
+              c.depth == 8 && c.staticColours == 2 ? 0u : 0xA6CAF0u);
     CloseDisplay(display_);
     display_ = nullptr;
     DestroyWindow(window_);
