@@ -43,13 +43,6 @@ void DrawChangedRects(Vexo* vexo, DisplayBuffer* display) {
 
 }  // namespace
 
-void ClearDisplay(DisplayBuffer* display) {
-  for (uint32_t row = 0; row < display->rows; ++row)
-    std::memset(display->pixels + size_t(row) * display->pitch, 0, display->width);
-  BlitDisplay(display, nullptr, 0, 0, 0, 0, static_cast<int32_t>(display->width),
-              static_cast<int32_t>(display->rows));
-}
-
 void DrawFrame(Vexo* vexo, DisplayBuffer* display) {
   if (playerSettings.soundOnly)
     DrawProgressStrip(vexo, display);

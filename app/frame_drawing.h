@@ -5,5 +5,3 @@
 #include "vexo/vexo.h"
 
 void DrawFrame(Vexo* vexo, DisplayBuffer* display);
-// Zeroes every row of the buffer over its width and draws it whole.
-void ClearDisplay(DisplayBuffer* display);

@@ -1,7 +1,5 @@
 // Opening the player window for a video: mode request, stretch sizes, reuse, creation,
 // display buffer and placement.
-#include <cstring>
-
 #include "app/app_state.h"
 #include "app/player_settings.h"
 #include "app/player_window.h"
@@ -47,11 +45,6 @@ void ResolveStretch(int32_t* stretch, int metric, uint32_t videoSize) {
     *stretch = GetSystemMetrics(metric);
   else if (*stretch < -1)
     *stretch = static_cast<int32_t>(static_cast<uint32_t>(-*stretch) * videoSize);
-}
-
-void ClearDisplay(DisplayBuffer* d) {
-  for (uint32_t row = 0; row < d->rows; ++row) std::memset(d->pixels + size_t(row) * d->pitch, 0, d->width);
-  BlitDisplay(d, nullptr, 0, 0, 0, 0, static_cast<int32_t>(d->width), static_cast<int32_t>(d->rows));
 }
 
 HWND CreatePlayerWindow(uint32_t flags) {

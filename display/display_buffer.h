@@ -93,6 +93,9 @@ int SetScreenResolution(uint32_t choice);
 int32_t BlitDisplay(DisplayBuffer* display, HDC dc, int32_t x, int32_t y, int32_t srcX, int32_t srcY, int32_t w,
                     int32_t h);
 
+// Zeroes every row of the frame buffer over its width and draws it whole.
+void ClearDisplay(DisplayBuffer* display);
+
 // Run-wide display state the player reads at shutdown.
 // True when the GDI probe found DIB sections (mode 5 uses them rather than WinG).
 bool DisplayHasDibSections();
