@@ -1,6 +1,6 @@
 #include "app/closing_animation.h"
 
-#include "app/frame_drawing.h"
+#include "display/display_buffer.h"
 #include "app/playback_state.h"
 #include "app/player_settings.h"
 #include "app/player_window.h"
