@@ -12,8 +12,15 @@
 
 namespace {
 
+const char kKeys[] =
+    "\n  Keys while a video plays:\n"
+    "    Space\t- Pause; again to go on.\n"
+    "    Enter\t- While paused, show the next frame.\n"
+    "    .\t- Skip to the next file.\n"
+    "    Esc\t- Quit (also Alt+F4 and the close button).\n";
+
 void PrintHelp() {
-  std::string text = std::string("Usage: vexoplay [switches] FILE...\n\n") + kHelpText + "\n";
+  std::string text = std::string("Usage: vexoplay [switches] FILE...\n\n") + kHelpText + "\n" + kKeys;
   for (size_t at; (at = text.find('\r')) != std::string::npos;) text.erase(at, 1);
   std::fputs(text.c_str(), stdout);
 }

@@ -57,7 +57,11 @@ TEST(Vexoplay, HelpAndVersionOnStdout) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.output.rfind("Usage: vexoplay [switches] FILE...\n", 0), 0u) << help.output;
   EXPECT_NE(help.output.find("    /L##\t- Loop the animation (/L for infinite).\n"), std::string::npos) << help.output;
+  EXPECT_NE(help.output.find("    Enter\t- While paused, show the next frame.\n"), std::string::npos) << help.output;
   EXPECT_EQ(help.output.find('\r'), std::string::npos);
+  // Nothing of the desktop starts: no notice about a missing display.
+  const Result quiet = RunHeadless("/usr/bin/env", "-u DISPLAY VEXO_DESKTOP=sdl '" + kPlayer + "' --help");
+  EXPECT_EQ(quiet.output, help.output);
   const Result version = RunHeadless(kPlayer, "--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.output, std::string("vexoplay ") + kPlayerVersion + "\n" + kCopyrightNotice + "\n");

@@ -160,14 +160,21 @@ void Redraw() {
   Draw();
 }
 
-void EnsureStock() {
+// The arrow as shape 0, without touching the desktop (resources register at start-up).
+void EnsureArrow() {
   CursorState& st = State();
   if (st.shapes[0].used) return;
   CursorShape arrow{};
   MakeArrow(&arrow);
   AddShape(32512, arrow.andMask, arrow.xorMask, 0, 0);
   st.current = CursorHandle(0);
-  if (!st.placed) {
+}
+
+void EnsureStock() {
+  CursorState& st = State();
+  if (st.placed) return;
+  EnsureArrow();
+  {
     const VirtualScreen& s = TheDesktop().screen;
     st.x = s.width / 2;
     st.y = s.height / 2;
@@ -206,7 +213,7 @@ void CursorRestoreAfterWrite(bool hidden) {
 }
 
 void SetCursorResource(UINT id, const uint8_t* andMask, const uint8_t* xorMask, int hotX, int hotY) {
-  EnsureStock();
+  EnsureArrow();
   if (andMask && xorMask) AddShape(id, andMask, xorMask, hotX, hotY);
 }
 
