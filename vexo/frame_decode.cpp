@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr const char* kAbsentTree = "malformed frame: it uses a block type whose tree is absent";
-constexpr const char* kTruncated = "malformed frame: the video data ends before the picture is complete";
+constexpr const char* kAbsentTree = "it uses a block type whose tree is absent";
+constexpr const char* kTruncated = "the video data ends before the picture is complete";
 
 template <class W, class Reader, bool Version4>
 const char* DecodeBlocks(const uint8_t* data, size_t size, TreeStorage* trees,
