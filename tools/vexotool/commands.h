@@ -6,3 +6,5 @@ int RunFramesCommand(int argc, char** argv);
 int RunAudioCommand(int argc, char** argv);
 int RunBenchCommand(int argc, char** argv);
 int RunEncodeCommand(int argc, char** argv);
+// Built when the WebM libraries are found (VEXO_EXPORT).
+int RunExportCommand(int argc, char** argv);

@@ -1,0 +1,153 @@
+#include "tools/vexotool/export/webm_export.h"
+
+#include <vector>
+
+#include "tools/vexotool/export/export_progress.h"
+#include "tools/vexotool/export/opus_track.h"
+#include "tools/vexotool/export/resampler.h"
+#include "tools/vexotool/export/scaled_picture.h"
+#include "tools/vexotool/export/sound_layout.h"
+#include "tools/vexotool/export/vp9_encoder.h"
+#include "tools/vexotool/export/webm_writer.h"
+#include "tools/vexotool/video/picture_buffer.h"
+#include "tools/vexotool/video/video_source.h"
+#include "vexo/vexo.h"
+
+namespace {
+
+constexpr uint32_t kKeySeconds = 5;  // a key frame at least this often, for seeking
+
+// Frame k's time in whole milliseconds, the file's timestamp unit.
+uint64_t FrameMs(const Vexo* v, uint64_t k) { return (k * v->frameTime + 50) / 100; }
+
+// Everything an export holds open, released in one place.
+struct Export {
+  PictureBuffer picture;
+  Vp9Encoder video;
+  SoundLayout layout;
+  Resampler resampler;
+  OpusTrack opus;
+  WebmWriter* writer = nullptr;
+  bool sound = false;
+  std::string name;  // the output as messages name it
+  std::vector<float> taken, resampled;
+  std::vector<OpusPacket> packets;  // encoded, not yet written
+};
+
+void Release(Vexo* v, Export* e) {
+  CloseWebmWriter(e->writer);
+  CloseOpusTrack(&e->opus);
+  CloseResampler(&e->resampler);
+  if (e->sound) CloseSoundLayout(&e->layout);
+  CloseVp9Encoder(&e->video);
+  if (e->picture.pixels) DetachPictureBuffer(v, &e->picture);
+}
+
+bool Open(Vexo* v, const ExportSettings& s, const std::string& path, Export* e, std::string* error) {
+  if (!AttachPictureBuffer(v, &e->picture, error)) return false;
+  Vp9Settings video;
+  video.width = v->width * s.scale;
+  video.height = v->height * s.scale;
+  video.frameTime = v->frameTime;
+  video.quality = s.quality;
+  video.lossless = s.lossless;
+  video.keyInterval = uint32_t(uint64_t(kKeySeconds) * 100000 / v->frameTime);
+  if (!OpenVp9Encoder(&e->video, video, error)) return false;
+  WebmTracks tracks;
+  tracks.width = video.width;
+  tracks.height = video.height;
+  tracks.frameNanoseconds = uint64_t(v->frameTime) * 10000;
+  tracks.lossless = s.lossless;
+  tracks.durationMs = double(v->frameCount) * v->frameTime / 100.0;
+  tracks.writingApp = s.writingApp;
+  if (s.track >= 0) {
+    e->sound = true;
+    if (!OpenSoundLayout(&e->layout, v, s.track)) {
+      *error = "out of memory";
+      return false;
+    }
+    if (!OpenResampler(&e->resampler, e->layout.rate, e->layout.channels, error) ||
+        !OpenOpusTrack(&e->opus, e->layout.channels, e->layout.rate, error))
+      return false;
+    tracks.sound = true;
+    tracks.channels = e->layout.channels;
+    tracks.opusHeader = OpusHeader(e->opus);
+    tracks.codecDelayNanoseconds = uint64_t(e->opus.preSkip) * 1000000000 / kOpusRate;
+  }
+  e->writer = OpenWebmWriter(path, tracks, error);
+  if (!e->writer) *error = e->name + ": " + *error;
+  return e->writer != nullptr;
+}
+
+// Encodes the sound up to the sample frame `end` of the source into packets.
+bool EncodeSound(Export* e, uint64_t end, std::string* error) {
+  TakeSound(&e->layout, end, &e->taken);
+  e->resampled.clear();
+  Resample(&e->resampler, e->taken.data(), e->taken.size() / e->layout.channels, &e->resampled);
+  return EncodeOpusSound(&e->opus, e->resampled.data(), e->resampled.size() / e->layout.channels, &e->packets,
+                         error);
+}
+
+bool WritePackets(Export* e, uint64_t discardNanoseconds, std::string* error) {
+  for (size_t i = 0; i < e->packets.size(); ++i) {
+    const OpusPacket& p = e->packets[i];
+    const uint64_t discard = i + 1 == e->packets.size() ? discardNanoseconds : 0;
+    if (!WriteWebmSound(e->writer, p.index * 20, p.data.data(), p.data.size(), discard, error)) {
+      *error = e->name + ": " + *error;
+      return false;
+    }
+  }
+  e->packets.clear();
+  return true;
+}
+
+bool Run(Vexo* v, const ExportSettings& s, ExportProgress* progress, Export* e, std::string* error) {
+  ScaledPicture scaled;
+  Vp9Frame frame;
+  for (uint32_t k = 0; k < v->frameCount; ++k) {
+    if (e->sound && !v->readFailed) PlaceSoundChunk(&e->layout, k, v->soundChunks[s.track]);
+    if (!v->readFailed) VexoDecodeFrame(v);
+    if (v->readFailed) {
+      *error = DecodeStopReason(v);
+      return false;
+    }
+    ScalePicture(e->picture.pixels, e->picture.width, e->picture.height, v->palette, s.scale, &scaled);
+    if (!EncodeVp9Frame(&e->video, scaled, k, &frame, error)) return false;
+    // The sound encoded so far ends before this frame's time.
+    if (!WritePackets(e, 0, error)) return false;
+    if (!WriteWebmVideo(e->writer, FrameMs(v, k), frame.data.data(), frame.data.size(), frame.key, error)) {
+      *error = e->name + ": " + *error;
+      return false;
+    }
+    if (e->sound && !EncodeSound(e, FrameSoundStart(e->layout, k + 1), error)) return false;
+    UpdateExportProgress(progress, k + 1, v->frameCount, v->frameTime);
+    if (k + 1 < v->frameCount) VexoAdvanceFrame(v);
+  }
+  if (e->sound) {
+    e->resampled.clear();
+    FinishResampling(&e->resampler, &e->resampled);
+    uint64_t padding = 0;
+    if (!EncodeOpusSound(&e->opus, e->resampled.data(), e->resampled.size() / e->layout.channels, &e->packets,
+                         error) ||
+        !FinishOpusTrack(&e->opus, &e->packets, &padding, error) ||
+        !WritePackets(e, padding * 1000000000 / kOpusRate, error))
+      return false;
+  }
+  if (!FinishWebmWriter(e->writer, error)) {
+    *error = e->name + ": " + *error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ExportWebm(Vexo* v, const ExportSettings& s, const std::string& path, ExportProgress* progress,
+                std::string* error) {
+  Export e;
+  e.name = s.outName;
+  const bool ok = Open(v, s, path, &e, error) && Run(v, s, progress, &e, error);
+  EndExportProgress(progress);
+  Release(v, &e);
+  return ok;
+}
