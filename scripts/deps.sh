@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs (as root), or prints the apt-get line to run.
 set -euo pipefail
 packages=(cmake g++ clang pkg-config make libsdl2-dev libpng-dev libsndfile1-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev xvfb xauth imagemagick)
+          libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev xvfb xauth imagemagick
+          libvpx-dev libopus-dev libsoxr-dev libmatroska-dev libebml-dev libwebm-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

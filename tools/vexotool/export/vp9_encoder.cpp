@@ -1,12 +1,11 @@
 #include "tools/vexotool/export/vp9_encoder.h"
 
+#include <sched.h>
 #include <vpx/vp8cx.h>
 
 #include <algorithm>
-#include <thread>
 
 #include "tools/vexotool/export/picture_planes.h"
-#include "tools/vexotool/export/scaled_picture.h"
 
 namespace {
 
@@ -14,6 +13,13 @@ constexpr int kRealtimeSpeed = 8;
 
 // The quantizer (0 to 63) of a quality from 1 to 10.
 unsigned Quantizer(int quality) { return unsigned(4 * (10 - quality) + 4); }
+
+// The processors this process may run on, at most 4.
+unsigned Threads() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return unsigned(std::clamp(CPU_COUNT(&set), 1, 4));
+}
 
 bool Fail(Vp9Encoder* e, const char* what, std::string* error) {
   *error = std::string("video encoder: ") + what;
@@ -29,14 +35,16 @@ bool Fail(Vp9Encoder* e, const char* what, std::string* error) {
 bool OpenVp9Encoder(Vp9Encoder* e, const Vp9Settings& s, std::string* error) {
   e->lossless = s.lossless;
   e->frameTime = s.frameTime;
+  e->scale = s.scale;
+  const uint32_t width = s.width * s.scale, height = s.height * s.scale;
   vpx_codec_iface_t* iface = vpx_codec_vp9_cx();
   vpx_codec_enc_cfg_t cfg;
   if (vpx_codec_enc_config_default(iface, &cfg, 0) != VPX_CODEC_OK) return Fail(e, "no default settings", error);
-  cfg.g_w = s.width;
-  cfg.g_h = s.height;
+  cfg.g_w = width;
+  cfg.g_h = height;
   cfg.g_profile = s.lossless ? 1 : 0;
   cfg.g_timebase = {1, 100000};
-  cfg.g_threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  cfg.g_threads = Threads();
   cfg.g_lag_in_frames = 0;
   cfg.g_error_resilient = 0;
   cfg.rc_end_usage = VPX_VBR;
@@ -48,7 +56,7 @@ bool OpenVp9Encoder(Vp9Encoder* e, const Vp9Settings& s, std::string* error) {
   cfg.kf_max_dist = std::max(1u, s.keyInterval);
   if (vpx_codec_enc_init(&e->codec, iface, &cfg, 0) != VPX_CODEC_OK) return Fail(e, "cannot start", error);
   e->open = true;
-  const int tileColumns = s.width >= 1024 ? 2 : s.width >= 512 ? 1 : 0;  // log2; tiles are 256 pixels wide at least
+  const int tileColumns = width >= 1024 ? 2 : width >= 512 ? 1 : 0;  // log2; tiles are 256 pixels wide at least
   if (vpx_codec_control(&e->codec, VP8E_SET_CPUUSED, kRealtimeSpeed) != VPX_CODEC_OK ||
       vpx_codec_control(&e->codec, VP9E_SET_LOSSLESS, s.lossless ? 1 : 0) != VPX_CODEC_OK ||
       vpx_codec_control(&e->codec, VP9E_SET_AQ_MODE, 0) != VPX_CODEC_OK ||
@@ -58,18 +66,18 @@ bool OpenVp9Encoder(Vp9Encoder* e, const Vp9Settings& s, std::string* error) {
       vpx_codec_control(&e->codec, VP9E_SET_COLOR_RANGE, s.lossless ? VPX_CR_FULL_RANGE : VPX_CR_STUDIO_RANGE) !=
           VPX_CODEC_OK)
     return Fail(e, "settings refused", error);
-  e->image = vpx_img_alloc(nullptr, s.lossless ? VPX_IMG_FMT_I444 : VPX_IMG_FMT_I420, s.width, s.height, 32);
+  e->image = vpx_img_alloc(nullptr, s.lossless ? VPX_IMG_FMT_I444 : VPX_IMG_FMT_I420, width, height, 32);
   if (!e->image) return Fail(e, "out of memory", error);
   e->image->cs = s.lossless ? VPX_CS_SRGB : VPX_CS_BT_601;
   e->image->range = s.lossless ? VPX_CR_FULL_RANGE : VPX_CR_STUDIO_RANGE;
   return true;
 }
 
-bool EncodeVp9Frame(Vp9Encoder* e, const ScaledPicture& picture, uint64_t index, Vp9Frame* frame, std::string* error) {
+bool EncodeVp9Frame(Vp9Encoder* e, const IndexedPicture& picture, uint64_t index, Vp9Frame* frame, std::string* error) {
   if (e->lossless)
-    RgbToGbr(picture.rgb.data(), picture.width, picture.height, e->image);
+    FillGbr(picture, e->scale, e->image);
   else
-    RgbToI420(picture.rgb.data(), picture.width, picture.height, e->image);
+    FillI420(picture, e->scale, e->image);
   if (vpx_codec_encode(&e->codec, e->image, vpx_codec_pts_t(index * e->frameTime), e->frameTime, 0,
                        VPX_DL_REALTIME) != VPX_CODEC_OK)
     return Fail(e, "cannot compress a frame", error);

@@ -8,10 +8,11 @@
 
 #include <vpx/vpx_encoder.h>
 
-struct ScaledPicture;
+struct IndexedPicture;
 
 struct Vp9Settings {
-  uint32_t width = 0, height = 0;
+  uint32_t width = 0, height = 0;  // of the source picture
+  uint32_t scale = 1;
   uint32_t frameTime = 0;    // 10-microsecond units
   int quality = 6;           // 1 to 10
   bool lossless = false;
@@ -28,10 +29,11 @@ struct Vp9Encoder {
   vpx_image_t* image = nullptr;
   bool lossless = false;
   bool open = false;
+  uint32_t scale = 1;
   uint32_t frameTime = 0;
 };
 
 bool OpenVp9Encoder(Vp9Encoder* e, const Vp9Settings& settings, std::string* error);
-// Compresses picture `index` (shown at index x frameTime).
-bool EncodeVp9Frame(Vp9Encoder* e, const ScaledPicture& picture, uint64_t index, Vp9Frame* frame, std::string* error);
+// Compresses picture `index` (shown at index x frameTime), enlarged by the scale.
+bool EncodeVp9Frame(Vp9Encoder* e, const IndexedPicture& picture, uint64_t index, Vp9Frame* frame, std::string* error);
 void CloseVp9Encoder(Vp9Encoder* e);

@@ -5,7 +5,7 @@
 #include "tools/vexotool/export/export_progress.h"
 #include "tools/vexotool/export/opus_track.h"
 #include "tools/vexotool/export/resampler.h"
-#include "tools/vexotool/export/scaled_picture.h"
+#include "tools/vexotool/export/picture_planes.h"
 #include "tools/vexotool/export/sound_layout.h"
 #include "tools/vexotool/export/vp9_encoder.h"
 #include "tools/vexotool/export/webm_writer.h"
@@ -46,16 +46,17 @@ void Release(Vexo* v, Export* e) {
 bool Open(Vexo* v, const ExportSettings& s, const std::string& path, Export* e, std::string* error) {
   if (!AttachPictureBuffer(v, &e->picture, error)) return false;
   Vp9Settings video;
-  video.width = v->width * s.scale;
-  video.height = v->height * s.scale;
+  video.width = v->width;
+  video.height = v->height;
+  video.scale = s.scale;
   video.frameTime = v->frameTime;
   video.quality = s.quality;
   video.lossless = s.lossless;
   video.keyInterval = uint32_t(uint64_t(kKeySeconds) * 100000 / v->frameTime);
   if (!OpenVp9Encoder(&e->video, video, error)) return false;
   WebmTracks tracks;
-  tracks.width = video.width;
-  tracks.height = video.height;
+  tracks.width = v->width * s.scale;
+  tracks.height = v->height * s.scale;
   tracks.frameNanoseconds = uint64_t(v->frameTime) * 10000;
   tracks.lossless = s.lossless;
   tracks.durationMs = double(v->frameCount) * v->frameTime / 100.0;
@@ -102,7 +103,7 @@ bool WritePackets(Export* e, uint64_t discardNanoseconds, std::string* error) {
 }
 
 bool Run(Vexo* v, const ExportSettings& s, ExportProgress* progress, Export* e, std::string* error) {
-  ScaledPicture scaled;
+  const IndexedPicture picture{e->picture.pixels, e->picture.width, e->picture.height, v->palette};
   Vp9Frame frame;
   for (uint32_t k = 0; k < v->frameCount; ++k) {
     if (e->sound && !v->readFailed) PlaceSoundChunk(&e->layout, k, v->soundChunks[s.track]);
@@ -111,8 +112,7 @@ bool Run(Vexo* v, const ExportSettings& s, ExportProgress* progress, Export* e, 
       *error = DecodeStopReason(v);
       return false;
     }
-    ScalePicture(e->picture.pixels, e->picture.width, e->picture.height, v->palette, s.scale, &scaled);
-    if (!EncodeVp9Frame(&e->video, scaled, k, &frame, error)) return false;
+    if (!EncodeVp9Frame(&e->video, picture, k, &frame, error)) return false;
     // The sound encoded so far ends before this frame's time.
     if (!WritePackets(e, 0, error)) return false;
     if (!WriteWebmVideo(e->writer, FrameMs(v, k), frame.data.data(), frame.data.size(), frame.key, error)) {
