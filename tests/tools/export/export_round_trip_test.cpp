@@ -48,6 +48,7 @@ TEST_P(ExportPictures, LosslessRoundTripIsExact) {
   const auto blocks = webm.Blocks(track.number);
   ASSERT_EQ(blocks.size(), size_t(c.frames));
   EXPECT_TRUE(blocks[0]->key);
+  EXPECT_EQ(webm.cuePoints, 1u);  // the key frame that starts the only cluster
   for (int k = 0; k < c.frames; ++k) EXPECT_EQ(blocks[k]->ns, (int64_t(k) * 6667 + 50) / 100 * 1000000) << k;
   const Vp9Decoded pictures = DecodeVp9(blocks);
   ASSERT_FALSE(pictures.failed);
@@ -164,6 +165,8 @@ TEST_P(ExportSound, OpusTrackIsInSyncWithThePictures) {
   ASSERT_NE(opus, nullptr);
   EXPECT_EQ(opus->channels, c.channels);
   EXPECT_EQ(opus->rate, 48000.0);
+  for (size_t i = 1; i < webm.blocks.size(); ++i)  // the two tracks interleaved in time order
+    EXPECT_LE(webm.blocks[i - 1].ns, webm.blocks[i].ns) << "block " << i;
   const OpusDecoded sound = DecodeOpus(*opus, webm.Blocks(opus->number));
   ASSERT_FALSE(sound.failed);
   const double seconds = double(sound.samples.size() / c.channels) / 48000.0;

@@ -1,5 +1,6 @@
 #include "tools/vexotool/export/webm_export.h"
 
+#include <deque>
 #include <vector>
 
 #include "tools/vexotool/export/export_progress.h"
@@ -20,6 +21,11 @@ constexpr uint32_t kKeySeconds = 5;  // a key frame at least this often, for see
 // Frame k's time in whole milliseconds, the file's timestamp unit.
 uint64_t FrameMs(const Vexo* v, uint64_t k) { return (k * v->frameTime + 50) / 100; }
 
+struct QueuedFrame {
+  uint64_t ms = 0;
+  Vp9Frame frame;
+};
+
 // Everything an export holds open, released in one place.
 struct Export {
   PictureBuffer picture;
@@ -31,7 +37,9 @@ struct Export {
   bool sound = false;
   std::string name;  // the output as messages name it
   std::vector<float> taken, resampled;
-  std::vector<OpusPacket> packets;  // encoded, not yet written
+  std::deque<QueuedFrame> frames;    // encoded, not yet written
+  std::vector<OpusPacket> packets;   // encoded, not yet written
+  uint64_t lastPacketDiscard = 0;    // nanoseconds of padding at the end of the last packet
 };
 
 void Release(Vexo* v, Export* e) {
@@ -89,22 +97,33 @@ bool EncodeSound(Export* e, uint64_t end, std::string* error) {
                          error);
 }
 
-bool WritePackets(Export* e, uint64_t discardNanoseconds, std::string* error) {
-  for (size_t i = 0; i < e->packets.size(); ++i) {
-    const OpusPacket& p = e->packets[i];
-    const uint64_t discard = i + 1 == e->packets.size() ? discardNanoseconds : 0;
-    if (!WriteWebmSound(e->writer, p.index * 20, p.data.data(), p.data.size(), discard, error)) {
-      *error = e->name + ": " + *error;
-      return false;
+// Writes the queued frames and packets in time order (a frame before a packet of the same
+// time, so that a cluster begins with its key frame). Until the end, it stops while either
+// stream has nothing queued, as that stream's next block may come earlier.
+bool WriteInOrder(Export* e, bool end, std::string* error) {
+  size_t frames = 0, packets = 0;
+  bool ok = true;
+  while (ok) {
+    const bool frame = frames < e->frames.size(), packet = packets < e->packets.size();
+    if (!end && (!frame || (e->sound && !packet))) break;
+    if (!frame && !packet) break;
+    if (frame && (!packet || e->frames[frames].ms <= e->packets[packets].index * 20)) {
+      const QueuedFrame& f = e->frames[frames++];
+      ok = WriteWebmVideo(e->writer, f.ms, f.frame.data.data(), f.frame.data.size(), f.frame.key, error);
+    } else {
+      const OpusPacket& p = e->packets[packets++];
+      const uint64_t discard = p.index + 1 == e->opus.packets ? e->lastPacketDiscard : 0;
+      ok = WriteWebmSound(e->writer, p.index * 20, p.data.data(), p.data.size(), discard, error);
     }
   }
-  e->packets.clear();
-  return true;
+  e->frames.erase(e->frames.begin(), e->frames.begin() + ptrdiff_t(frames));
+  e->packets.erase(e->packets.begin(), e->packets.begin() + ptrdiff_t(packets));
+  if (!ok) *error = e->name + ": " + *error;
+  return ok;
 }
 
 bool Run(Vexo* v, const ExportSettings& s, ExportProgress* progress, Export* e, std::string* error) {
   const IndexedPicture picture{e->picture.pixels, e->picture.width, e->picture.height, v->palette};
-  Vp9Frame frame;
   for (uint32_t k = 0; k < v->frameCount; ++k) {
     if (e->sound && !v->readFailed) PlaceSoundChunk(&e->layout, k, v->soundChunks[s.track]);
     if (!v->readFailed) VexoDecodeFrame(v);
@@ -112,14 +131,11 @@ bool Run(Vexo* v, const ExportSettings& s, ExportProgress* progress, Export* e, 
       *error = DecodeStopReason(v);
       return false;
     }
-    if (!EncodeVp9Frame(&e->video, picture, k, &frame, error)) return false;
-    // The sound encoded so far ends before this frame's time.
-    if (!WritePackets(e, 0, error)) return false;
-    if (!WriteWebmVideo(e->writer, FrameMs(v, k), frame.data.data(), frame.data.size(), frame.key, error)) {
-      *error = e->name + ": " + *error;
-      return false;
-    }
+    e->frames.emplace_back();
+    e->frames.back().ms = FrameMs(v, k);
+    if (!EncodeVp9Frame(&e->video, picture, k, &e->frames.back().frame, error)) return false;
     if (e->sound && !EncodeSound(e, FrameSoundStart(e->layout, k + 1), error)) return false;
+    if (!WriteInOrder(e, false, error)) return false;
     UpdateExportProgress(progress, k + 1, v->frameCount, v->frameTime);
     if (k + 1 < v->frameCount) VexoAdvanceFrame(v);
   }
@@ -129,10 +145,11 @@ bool Run(Vexo* v, const ExportSettings& s, ExportProgress* progress, Export* e, 
     uint64_t padding = 0;
     if (!EncodeOpusSound(&e->opus, e->resampled.data(), e->resampled.size() / e->layout.channels, &e->packets,
                          error) ||
-        !FinishOpusTrack(&e->opus, &e->packets, &padding, error) ||
-        !WritePackets(e, padding * 1000000000 / kOpusRate, error))
+        !FinishOpusTrack(&e->opus, &e->packets, &padding, error))
       return false;
+    e->lastPacketDiscard = padding * 1000000000 / kOpusRate;
   }
+  if (!WriteInOrder(e, true, error)) return false;
   if (!FinishWebmWriter(e->writer, error)) {
     *error = e->name + ": " + *error;
     return false;
