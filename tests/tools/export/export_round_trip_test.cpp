@@ -48,7 +48,8 @@ TEST_P(ExportPictures, LosslessRoundTripIsExact) {
   const auto blocks = webm.Blocks(track.number);
   ASSERT_EQ(blocks.size(), size_t(c.frames));
   EXPECT_TRUE(blocks[0]->key);
-  EXPECT_EQ(webm.cuePoints, 1u);  // the key frame that starts the only cluster
+  EXPECT_EQ(webm.cuePoints, 1u);    // the key frame that starts the only cluster
+  EXPECT_EQ(webm.seekEntries, 3u);  // info, tracks and cues
   for (int k = 0; k < c.frames; ++k) EXPECT_EQ(blocks[k]->ns, (int64_t(k) * 6667 + 50) / 100 * 1000000) << k;
   const Vp9Decoded pictures = DecodeVp9(blocks);
   ASSERT_FALSE(pictures.failed);

@@ -35,6 +35,7 @@ struct WebmFile {
   std::vector<WebmTrack> tracks;
   std::vector<WebmBlock> blocks;
   size_t cuePoints = 0;
+  size_t seekEntries = 0;
   bool parsed = false;
 
   const WebmTrack* Track(const std::string& codec) const {
@@ -118,6 +119,10 @@ class WebmCollector : public webm::Callback {
       *remaining -= got;
       if (!status.completed_ok() && status.code != webm::Status::kOkPartial) return status;
     }
+    return webm::Status(webm::Status::kOkCompleted);
+  }
+  webm::Status OnSeek(const webm::ElementMetadata&, const webm::Seek&) override {
+    ++file_->seekEntries;
     return webm::Status(webm::Status::kOkCompleted);
   }
   webm::Status OnCuePoint(const webm::ElementMetadata&, const webm::CuePoint&) override {
