@@ -69,35 +69,86 @@ INSTANTIATE_TEST_SUITE_P(Modes, ExportPictures,
 double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   double sum = 0;
   for (size_t i = 0; i < a.size(); ++i) sum += double(a[i] - b[i]) * (a[i] - b[i]);
-  return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * a.size() / sum);
+  return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * double(a.size()) / sum);
 }
 
-// The default is profile 0, 4:2:0, which every player decodes, at 38 dB or better; a
-// picture under 400 pixels wide is doubled.
-TEST(ExportQuality, DefaultKeepsThePicturesClose) {
-  const std::string video = MakeVideo("quality.vxo", 320, 240, 4, EncodeOptions{});
+// An RGB picture as 4:2:0 keeps it (BT.601, studio range, each chroma sample the mean of
+// its 2 x 2 pixels), made independently of the exporter's own conversion.
+std::vector<uint8_t> Subsampled(const std::vector<uint8_t>& rgb, unsigned width, unsigned height) {
+  std::vector<uint8_t> out(rgb.size());
+  for (unsigned y = 0; y < height; ++y)
+    for (unsigned x = 0; x < width; ++x) {
+      const uint8_t* p = rgb.data() + 3 * (size_t(y) * width + x);
+      const double luma = std::round(16 + (65.738 * p[0] + 129.057 * p[1] + 25.064 * p[2]) / 256);
+      double u = 0, v = 0;
+      const unsigned x0 = x & ~1u, y0 = y & ~1u;
+      for (unsigned yy = y0; yy < y0 + 2; ++yy)
+        for (unsigned xx = x0; xx < x0 + 2; ++xx) {
+          const uint8_t* q = rgb.data() + 3 * (size_t(std::min(yy, height - 1)) * width + std::min(xx, width - 1));
+          u += (-37.945 * q[0] - 74.494 * q[1] + 112.439 * q[2]) / 256 / 4;
+          v += (112.439 * q[0] - 94.154 * q[1] - 18.285 * q[2]) / 256 / 4;
+        }
+      u = std::round(u);
+      v = std::round(v);
+      const double l = 1.164383 * (luma - 16);
+      uint8_t* o = out.data() + 3 * (size_t(y) * width + x);
+      o[0] = Clamp(l + 1.596027 * v);
+      o[1] = Clamp(l - 0.391762 * u - 0.812968 * v);
+      o[2] = Clamp(l + 2.017232 * u);
+    }
+  return out;
+}
+
+struct QualityCase {
+  const char* name;
+  int width, height;
+  std::vector<std::string> options;
+  unsigned scale;   // expected
+  bool subsampled;  // compared with the pictures as 4:2:0 keeps them, else with the pictures
+  double psnr;      // dB at least
+};
+
+class ExportQuality : public ::testing::TestWithParam<QualityCase> {};
+
+// The default is profile 0, 4:2:0, which every player decodes, at 38 dB or better: a
+// picture under 400 pixels wide is doubled, and each pixel keeps its colour. At odd scales
+// colours that change from pixel to pixel are averaged, as 4:2:0 does, and the finer
+// detail costs a few dB.
+TEST_P(ExportQuality, PicturesStayClose) {
+  const QualityCase& c = GetParam();
+  constexpr size_t kFrames = 4;
+  const std::string video = MakeVideo(std::string(c.name) + ".vxo", c.width, c.height, kFrames, EncodeOptions{});
   ASSERT_FALSE(video.empty());
   const DecodedFile decoded = DecodeFile(video);
-  const std::string out = TempPath("quality.webm");
-  const ToolRun run = RunExport({video, "--out", out});
+  const std::string out = TempPath(std::string(c.name) + ".webm");
+  std::vector<std::string> args = {video, "--out", out};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  const ToolRun run = RunExport(args);
   ASSERT_EQ(run.status, 0) << run.err;
   const WebmFile webm = ReadWebm(out);
   ASSERT_TRUE(webm.parsed);
   ASSERT_EQ(webm.tracks.size(), 1u);
-  EXPECT_EQ(webm.tracks[0].width, 640u);
+  EXPECT_EQ(webm.tracks[0].width, c.width * c.scale);
   EXPECT_EQ(webm.tracks[0].matrix, 6);  // BT.601
   const Vp9Decoded pictures = DecodeVp9(webm.Blocks(webm.tracks[0].number));
-  ASSERT_EQ(pictures.pictures.size(), 4u);
+  ASSERT_EQ(pictures.pictures.size(), kFrames);
   EXPECT_FALSE(pictures.lossless444);
   std::vector<uint8_t> all, expected;
-  for (size_t k = 0; k < 4; ++k) {
+  for (size_t k = 0; k < kFrames; ++k) {
     all.insert(all.end(), pictures.pictures[k].rgb.begin(), pictures.pictures[k].rgb.end());
-    const std::vector<uint8_t> frame = ScaledRgb(decoded, k, 320, 240, 2);
+    std::vector<uint8_t> frame = ScaledRgb(decoded, k, c.width, c.height, c.scale);
+    if (c.subsampled) frame = Subsampled(frame, c.width * c.scale, c.height * c.scale);
     expected.insert(expected.end(), frame.begin(), frame.end());
   }
   ASSERT_EQ(all.size(), expected.size());
-  EXPECT_GE(Psnr(all, expected), 38.0);
+  EXPECT_GE(Psnr(all, expected), c.psnr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, ExportQuality,
+                         ::testing::Values(QualityCase{"default", 320, 240, {}, 2, false, 38.0},
+                                           QualityCase{"odd_scale", 60, 44, {"--scale", "3"}, 3, true, 34.0},
+                                           QualityCase{"wide", 404, 48, {}, 1, true, 34.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The frequency with the most energy in a stretch of one channel (Hann window, FFT).
 double PeakHertz(const std::vector<float>& samples, unsigned channels, size_t first, size_t n) {

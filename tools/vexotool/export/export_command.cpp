@@ -22,7 +22,7 @@ const char kHelp[] =
     "  --out FILE     the WebM file to write; replaced only when the export succeeds\n"
     "  --track T      the sound track, 0 to 6 (default the clock track: the lowest usable one)\n"
     "  --scale K      enlarge the picture K times, 1 to 8 (default 2 below 400 pixels wide, else 1)\n"
-    "  --quality Q    picture quality, 1 (smallest file) to 10 (best), default 6\n"
+    "  --quality Q    picture quality, 1 (smallest file) to 10 (best), default 6; not with --lossless\n"
     "  --lossless     lossless VP9 (profile 1, 4:4:4 RGB): every pixel exact, larger files\n"
     "  --offset N     the video starts N bytes into the file (decimal, or hexadecimal after 0x)\n"
     "Options may also be written --name=value.\n";

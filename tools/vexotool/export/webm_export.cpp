@@ -5,8 +5,8 @@
 
 #include "tools/vexotool/export/export_progress.h"
 #include "tools/vexotool/export/opus_track.h"
-#include "tools/vexotool/export/resampler.h"
 #include "tools/vexotool/export/picture_planes.h"
+#include "tools/vexotool/export/resampler.h"
 #include "tools/vexotool/export/sound_layout.h"
 #include "tools/vexotool/export/vp9_encoder.h"
 #include "tools/vexotool/export/webm_writer.h"
