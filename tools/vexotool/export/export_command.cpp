@@ -27,8 +27,8 @@ const char kHelp[] =
     "  --offset N     the video starts N bytes into the file (decimal, or hexadecimal after 0x)\n"
     "Options may also be written --name=value.\n";
 
-// VP9 pictures are at most 65536 pixels a side; larger ones are refused well before.
-constexpr uint64_t kLargestSide = 16384;
+// Larger enlarged pictures are refused: players are not made for them.
+constexpr uint64_t kLargestSide = 8192;
 
 // The sound track to export (-1: none), or an error message.
 int ChooseTrack(const ExportArguments& args, const Vexo* v, std::string* problem) {
