@@ -98,7 +98,7 @@ void BM_Export320x240(benchmark::State& state) {
   std::remove(out.c_str());
   state.counters["realtime_factor"] = benchmark::Counter(kSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Export320x240)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export320x240)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The PSNR (RGB) of the default quality over 45 frames enlarged twice.
 void BM_DefaultQualityPsnr(benchmark::State& state) {
