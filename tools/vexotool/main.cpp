@@ -21,11 +21,22 @@ const Command kCommands[] = {
     {"selfplay", RunSelfplayCommand,
      "selfplay --player PLAYER --out OUT VIDEO [--switches \"TEXT\"]   a copy of the player that plays VIDEO\n"
      "  selfplay --inspect FILE   whether FILE is such a copy, its prefix, switches and video"},
+#ifdef VEXO_EXPORT
+    {"export", RunExportCommand, "export FILE --out OUT.webm [options]   the video as a WebM file (VP9 and Opus)"},
+#endif
 };
+
+#ifndef VEXO_EXPORT
+const char kExportMissing[] =
+    "export (not built: it needs libvpx, libopus, libsoxr, libmatroska and libebml; see scripts/deps.sh)";
+#endif
 
 void PrintUsage(FILE* out) {
   std::fprintf(out, "usage: vexotool COMMAND [ARGS]\n\ncommands:\n");
   for (const Command& c : kCommands) std::fprintf(out, "  %s\n", c.usage);
+#ifndef VEXO_EXPORT
+  std::fprintf(out, "  %s\n", kExportMissing);
+#endif
   std::fprintf(out, "\n'vexotool COMMAND --help' describes a command; 'vexotool --version' names the version.\n");
 }
 
@@ -50,6 +61,12 @@ int main(int argc, char** argv) {
   }
   for (const Command& c : kCommands)
     if (Is(argv[1], c.name)) return c.run(argc - 2, argv + 2);
+#ifndef VEXO_EXPORT
+  if (Is(argv[1], "export")) {
+    std::fprintf(stderr, "vexotool: %s\n", kExportMissing);
+    return 1;
+  }
+#endif
   std::fprintf(stderr, "vexotool: unknown command '%s' (see 'vexotool --help')\n", argv[1]);
   return 1;
 }
