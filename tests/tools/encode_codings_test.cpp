@@ -17,7 +17,7 @@ std::string WriteWith(const VideoEncoder& video, const VideoCoding* coding, int 
   EXPECT_TRUE(OpenVexoFile(&w, path, v.frames, trees.block.size(), &error)) << error;
   for (size_t k = 0; k < v.frames; ++k) {
     std::vector<uint8_t> frame = v.paletteChunks[k];
-    EXPECT_TRUE(WriteVideoData(v, k, &frame));
+    EXPECT_TRUE(WriteVideoData(&v, k, &frame));
     const uint8_t type = v.paletteChunks[k].empty() ? 0 : 1;
     EXPECT_TRUE(WriteVexoFrame(&w, frame, type, FrameHasNoSkip(v, k), &error));
   }
@@ -46,7 +46,7 @@ TEST(EncodeCodings, EveryCodingDecodesToThePictures) {
     }
     std::string error;
     ASSERT_TRUE(BuildVideoTrees(&v, &error)) << error;
-    ASSERT_TRUE(v.keeping);
+    ASSERT_TRUE(v.refining);
     const VideoCoding* codings[] = {&v.codings[0], &v.codings[1], &v.codings[2], &v.refined};
     for (const VideoCoding* c : codings) {
       SCOPED_TRACE(c - v.codings);

@@ -240,7 +240,7 @@ bool Encode(const EncodeOptions& options, const FrameSource& source, const std::
     }
     if (!ringFrame && !hold) soundFrom = soundEnd(k);
     const size_t before = frame.size();
-    if (!WriteVideoData(video, k, &frame)) {
+    if (!WriteVideoData(&video, k, &frame)) {
       *error = "internal error: a value has no code";
       return false;
     }
