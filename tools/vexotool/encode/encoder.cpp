@@ -139,6 +139,7 @@ bool Encode(const EncodeOptions& options, const FrameSource& source, const std::
 
   VideoEncoder video;
   SetUpVideoEncoder(&video, storedWidth, storedHeight, options.version, options.lossy);
+  ReserveVideoFrames(&video, source.count + (options.ring ? 1 : 0));
   std::vector<uint8_t> indices(size_t(width) * height), stored(size_t(storedWidth) * storedHeight);
   std::vector<uint8_t> rgb;
   int roundedEntries = 0;

@@ -13,9 +13,11 @@ void AddTokenClasses(const uint32_t* tokens, size_t count, TokenClasses* classes
     const uint16_t v = static_cast<uint16_t>(tokens[i]);
     uint16_t* s = recent.slot[kind];
     const unsigned slots = (s[0] == v ? 1u : 0u) | (s[1] == v ? 2u : 0u) | (s[2] == v ? 4u : 0u);
-    std::vector<uint64_t>& n = classes->count[kind][slots];
-    if (n.empty()) n.assign(65536, 0);
-    ++n[v];
+    if (slots) {
+      std::vector<uint64_t>& n = classes->count[kind][slots];
+      if (n.empty()) n.assign(65536, 0);
+      ++n[v];
+    }
     if (v != s[0]) {
       s[2] = s[1];
       s[1] = s[0];
@@ -24,10 +26,11 @@ void AddTokenClasses(const uint32_t* tokens, size_t count, TokenClasses* classes
   }
 }
 
-bool RecountClasses(const TokenClasses& classes, const TreeSet& trees, TreeStats stats[kTreeCount]) {
+bool RecountClasses(const TokenClasses& classes, const TreeStats counted[kTreeCount], const TreeSet& trees,
+                    TreeStats stats[kTreeCount]) {
   for (int t = 0; t < kTreeCount; ++t)
     for (unsigned slots = 0; slots < 8; ++slots) {
-      const std::vector<uint64_t>& n = classes.count[t][slots];
+      const std::vector<uint64_t>& n = slots ? classes.count[t][slots] : counted[t].literal;
       if (n.empty()) continue;
       for (uint32_t v = 0; v < 65536; ++v) {
         if (!n[v]) continue;
@@ -41,12 +44,12 @@ bool RecountClasses(const TokenClasses& classes, const TreeSet& trees, TreeStats
   return true;
 }
 
-uint64_t ClassBits(const TokenClasses& classes, const TreeSet& trees) {
+uint64_t ClassBits(const TokenClasses& classes, const TreeStats counted[kTreeCount], const TreeSet& trees) {
   uint64_t bits = classes.rawBits;
   for (int t = 0; t < kTreeCount; ++t) {
     const WordTreeCode& code = trees.tree[t];
     for (unsigned slots = 0; slots < 8; ++slots) {
-      const std::vector<uint64_t>& n = classes.count[t][slots];
+      const std::vector<uint64_t>& n = slots ? classes.count[t][slots] : counted[t].literal;
       if (n.empty()) continue;
       for (uint32_t v = 0; v < 65536; ++v) {
         if (!n[v]) continue;

@@ -19,7 +19,7 @@ void ReplayFrame(VideoEncoder* v, const VideoCoding& c, size_t k) {
     v->replayNext = 0;
     v->replayDecoded.assign(size, 0);
     v->replayCosts = BlockCosts();
-    if (c.refine) MakeCodeCosts(c.costTrees, v->coder.version, &v->replayCosts);
+    if (c.costTrees) MakeCodeCosts(*c.costTrees, v->coder.version, &v->replayCosts);
     v->replayCosts.redrawUnchanged = c.redrawUnchanged;
   }
   const int lossy = v->coder.lossy;
@@ -47,7 +47,7 @@ void CountFrame(VideoCoding* c, const std::vector<uint32_t>& tokens) {
 // Bits of all frames' video data (without the padding of each frame) and the trees block
 // when coded with `trees`.
 uint64_t TotalBits(const VideoCoding& c, const TreeSet& trees) {
-  const uint64_t bits = ClassBits(c.classes, trees);
+  const uint64_t bits = ClassBits(c.classes, c.stats.data(), trees);
   return bits == UINT64_MAX ? bits : 8 * ((bits + 7) / 8 + trees.block.size());
 }
 
@@ -115,18 +115,18 @@ uint64_t BuildCodingTrees(VideoEncoder* v, VideoCoding* c, std::string* error) {
   c->replaced += FreeValues(v, c);
   uint64_t best = 0;
   if (BuildTreeSet(c->stats.data(), &c->trees, error)) {
-    c->treeStats = c->stats;
     best = TotalBits(*c, c->trees);
     for (int pass = 0; pass < 3; ++pass) {
       std::vector<TreeStats> stats(kTreeCount);
       TreeSet next;
       std::string ignored;
-      if (!RecountClasses(c->classes, c->trees, stats.data()) || !BuildTreeSet(stats.data(), &next, &ignored)) break;
+      if (!RecountClasses(c->classes, c->stats.data(), c->trees, stats.data()) ||
+          !BuildTreeSet(stats.data(), &next, &ignored))
+        break;
       uint64_t bits = TotalBits(*c, next);
       if (bits >= best) break;
       best = bits;
       c->trees = std::move(next);
-      c->treeStats = std::move(stats);
     }
   }
   c->classes = TokenClasses();
@@ -148,10 +148,10 @@ void Refine(VideoEncoder* v, const VideoCoding& from, VideoCoding* out) {
   std::vector<uint8_t> decoded(size, 0);
   out->search = true;
   out->redrawUnchanged = from.redrawUnchanged;
-  out->refine = true;
   out->costTrees = from.trees;
+  out->choices.reserve(v->frames * v->coder.choice.size());
   BlockCosts costs;
-  MakeCodeCosts(out->costTrees, v->coder.version, &costs);
+  MakeCodeCosts(*out->costTrees, v->coder.version, &costs);
   costs.redrawUnchanged = from.redrawUnchanged;
   const int lossy = v->coder.lossy;
   for (size_t k = 0; k < v->frames; ++k) {
@@ -200,6 +200,12 @@ void SetUpVideoEncoder(VideoEncoder* v, int width, int height, int version, int 
   v->codings[1].search = true;
   v->codings[2].search = true;
   v->codings[2].redrawUnchanged = true;
+}
+
+void ReserveVideoFrames(VideoEncoder* v, size_t frames) {
+  v->kept.reserve(frames * v->decoded.size());
+  v->keptPalettes.reserve(frames * kPaletteBytes);
+  for (VideoCoding& c : v->codings) c.choices.reserve(frames * v->coder.choice.size());
 }
 
 void AddVideoFrame(VideoEncoder* v, const uint8_t* picture, const uint8_t* palette6) {

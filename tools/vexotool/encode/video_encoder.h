@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,15 +16,13 @@
 struct VideoCoding {
   bool search = false;           // block codings chosen by estimated bits (else block by block)
   bool redrawUnchanged = false;  // the search may also draw unchanged blocks
-  bool refine = false;           // chosen with the code lengths of costTrees
-  TreeSet costTrees;
+  std::optional<TreeSet> costTrees;  // set: chosen with these trees' code lengths
   std::vector<uint8_t> choices;  // per stored frame and block: the coding chosen
   std::vector<uint8_t> noSkip;   // per stored frame
   std::vector<TreeStats> stats = std::vector<TreeStats>(kTreeCount);
   TokenClasses classes;          // of the tokens, until the trees are built
   std::vector<std::pair<uint32_t, uint32_t>> swaps;  // full-block values replaced, in order
   TreeSet trees;
-  std::vector<TreeStats> treeStats;  // the statistics the trees were built from
   uint64_t replaced = 0;             // pixel pairs changed to leave a marker value free
 };
 
@@ -60,6 +59,9 @@ struct VideoEncoder {
 };
 
 void SetUpVideoEncoder(VideoEncoder* v, int width, int height, int version, int lossy);
+// Makes room for `frames` stored frames in all (optional: the pictures are kept, and
+// growing the room as they come costs up to twice their size for a moment).
+void ReserveVideoFrames(VideoEncoder* v, size_t frames);
 // Adds the next regular frame: its stored picture and its palette (6-bit components).
 void AddVideoFrame(VideoEncoder* v, const uint8_t* picture, const uint8_t* palette6);
 // Adds the ring frame that turns the last frame back into frame 0.
