@@ -61,4 +61,27 @@ TEST(EncodeCodings, EveryCodingDecodesToThePictures) {
   }
 }
 
+// Frames are made again for writing, fastest in order; asked for out of order (or one
+// frame twice) they come out the same.
+TEST(EncodeCodings, FramesWrittenInAnyOrderAreTheSame) {
+  VideoEncoder v;
+  SetUpVideoEncoder(&v, 64, 48, 4, 2);
+  for (int k = 0; k < 6; ++k) {
+    TestPicture p = ShapesPicture(64, 48, k, k / 3);
+    uint8_t palette6[768];
+    for (int i = 0; i < 768; ++i) palette6[i] = NearestSixBit(p.palette[i]);
+    AddVideoFrame(&v, p.indices.data(), palette6);
+  }
+  AddRingFrame(&v);
+  std::string error;
+  ASSERT_TRUE(BuildVideoTrees(&v, &error)) << error;
+  std::vector<std::vector<uint8_t>> inOrder(v.frames);
+  for (size_t k = 0; k < v.frames; ++k) ASSERT_TRUE(WriteVideoData(&v, k, &inOrder[k]));
+  for (size_t k : {size_t(4), size_t(1), size_t(1), v.frames - 1, size_t(0)}) {
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(WriteVideoData(&v, k, &data));
+    EXPECT_EQ(data, inOrder[k]) << "frame " << k;
+  }
+}
+
 }  // namespace
