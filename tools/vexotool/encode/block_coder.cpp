@@ -321,18 +321,15 @@ void SetUpBlockCoder(BlockCoder* c, int width, int height, int version, int loss
   c->version = version;
   c->lossy = lossy;
   size_t blocks = size_t(width / 4) * (height / 4);
+  c->found.assign(blocks, 0);
   c->options.assign(blocks, 0);
   c->choice.assign(blocks, 0);
   c->back.assign(blocks * kOptions, 0);
   c->fillColour.assign(blocks, 0);
 }
 
-namespace {
-
-// The codings each block allows (and its fill colour); updates `decoded` to what the
-// decoder shows after the picture.
-void FindOptions(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool haveDecoded, const uint8_t* palette,
-                 bool redrawUnchanged) {
+void FindOptions(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool haveDecoded,
+                 const uint8_t* palette) {
   const int w = c->width, bpr = w / 4, rows = c->height / 4;
   std::vector<uint8_t>& fillColour = c->fillColour;
   std::fill(fillColour.begin(), fillColour.end(), 0);
@@ -389,7 +386,7 @@ void FindOptions(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool h
                               : allowed & (1 << kOptFull1) ? 1 << kOptFull1
                               : allowed & (1 << kOptFull2) ? 1 << kOptFull2
                                                            : 1 << kOptFull0;
-        allowed = uint8_t(1 << kOptSkip | (redrawUnchanged ? drawn : 0));
+        allowed = uint8_t(1 << kOptSkip | drawn);
       }
       if (lossySkip) {
         allowed = 1 << kOptSkip;
@@ -401,10 +398,12 @@ void FindOptions(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool h
       } else {
         for (int y = 0; y < 4; ++y) std::memcpy(d + y * w, &r[y], 4);
       }
-      c->options[n] = allowed;
+      c->found[n] = allowed;
     }
   }
 }
+
+namespace {
 
 // Appends the tokens of the picture coded with the block codings in c->choice; returns
 // true when no block is skipped.
@@ -458,9 +457,11 @@ bool EmitTokens(BlockCoder* c, const uint8_t* picture, const BlockCosts& costs, 
 
 }  // namespace
 
-bool CodePicture(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool haveDecoded,
-                 const uint8_t* palette, const BlockCosts& costs, std::vector<uint32_t>* tokens) {
-  FindOptions(c, picture, decoded, haveDecoded, palette, costs.redrawUnchanged);
+bool CodeFound(BlockCoder* c, const uint8_t* picture, const BlockCosts& costs, std::vector<uint32_t>* tokens) {
+  for (size_t n = 0; n < c->found.size(); ++n) {
+    const uint8_t a = c->found[n];
+    c->options[n] = costs.redrawUnchanged || !(a & (1 << kOptSkip)) ? a : uint8_t(1 << kOptSkip);
+  }
   if (costs.valid) {
     ChooseCodings(c, picture, costs, c->fillColour.data());
   } else {
@@ -477,10 +478,16 @@ bool CodePicture(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool h
   return EmitTokens(c, picture, costs, tokens);
 }
 
+bool CodePicture(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool haveDecoded,
+                 const uint8_t* palette, const BlockCosts& costs, std::vector<uint32_t>* tokens) {
+  FindOptions(c, picture, decoded, haveDecoded, palette);
+  return CodeFound(c, picture, costs, tokens);
+}
+
 bool ReplayPicture(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool haveDecoded,
                    const uint8_t* palette, const BlockCosts& costs, const uint8_t* choice,
                    std::vector<uint32_t>* tokens) {
-  FindOptions(c, picture, decoded, haveDecoded, palette, costs.redrawUnchanged);
+  FindOptions(c, picture, decoded, haveDecoded, palette);
   if (!tokens) return true;
   std::copy(choice, choice + c->choice.size(), c->choice.begin());
   return EmitTokens(c, picture, costs, tokens);

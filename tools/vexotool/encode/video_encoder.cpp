@@ -178,14 +178,13 @@ void AddCoded(VideoEncoder* v, const uint8_t* picture, const uint8_t* palette6) 
   uint8_t palette8[kPaletteBytes];
   ExpandPalette(palette6, palette8);
   Keep(v, picture, palette8);
-  v->before = v->decoded;
+  FindOptions(&v->coder, picture, v->decoded.data(), !firstFrame, palette8);
   for (VideoCoding& c : v->codings) {
-    if (&c != v->codings) v->decoded = v->before;
     BlockCosts costs;
     if (c.search) MakeBlockCosts(c.stats.data(), v->coder.version, &costs);
     costs.redrawUnchanged = c.redrawUnchanged;
     v->tokens.clear();
-    c.noSkip.push_back(CodePicture(&v->coder, picture, v->decoded.data(), !firstFrame, palette8, costs, &v->tokens));
+    c.noSkip.push_back(CodeFound(&v->coder, picture, costs, &v->tokens));
     c.choices.insert(c.choices.end(), v->coder.choice.begin(), v->coder.choice.end());
     CountFrame(&c, v->tokens);
   }

@@ -37,7 +37,6 @@ struct VideoEncoder {
   BlockCoder coder;
   size_t frames = 0;          // stored frames added
   std::vector<uint8_t> decoded;  // what the decoder shows after the last frame
-  std::vector<uint8_t> before;   // the same before it (scratch)
   std::vector<uint8_t> first;    // frame 0's picture, for the ring frame
   uint8_t palette[kPaletteBytes] = {};       // current palette, 6-bit
   uint8_t firstPalette[kPaletteBytes] = {};  // frame 0's
