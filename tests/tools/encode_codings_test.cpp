@@ -17,7 +17,7 @@ std::string WriteWith(const VideoEncoder& video, const VideoCoding* coding, int 
   EXPECT_TRUE(OpenVexoFile(&w, path, v.frames, trees.block.size(), &error)) << error;
   for (size_t k = 0; k < v.frames; ++k) {
     std::vector<uint8_t> frame = v.paletteChunks[k];
-    EXPECT_TRUE(WriteVideoData(v, k, &frame));
+    EXPECT_TRUE(WriteVideoData(&v, k, &frame));
     const uint8_t type = v.paletteChunks[k].empty() ? 0 : 1;
     EXPECT_TRUE(WriteVexoFrame(&w, frame, type, FrameHasNoSkip(v, k), &error));
   }
@@ -46,7 +46,7 @@ TEST(EncodeCodings, EveryCodingDecodesToThePictures) {
     }
     std::string error;
     ASSERT_TRUE(BuildVideoTrees(&v, &error)) << error;
-    ASSERT_TRUE(v.keeping);
+    ASSERT_TRUE(v.refining);
     const VideoCoding* codings[] = {&v.codings[0], &v.codings[1], &v.codings[2], &v.refined};
     for (const VideoCoding* c : codings) {
       SCOPED_TRACE(c - v.codings);
@@ -58,6 +58,29 @@ TEST(EncodeCodings, EveryCodingDecodesToThePictures) {
         EXPECT_EQ(0, std::memcmp(d.palettes[k].data(), pictures[k].palette, 768));
       }
     }
+  }
+}
+
+// Frames are made again for writing, fastest in order; asked for out of order (or one
+// frame twice) they come out the same.
+TEST(EncodeCodings, FramesWrittenInAnyOrderAreTheSame) {
+  VideoEncoder v;
+  SetUpVideoEncoder(&v, 64, 48, 4, 2);
+  for (int k = 0; k < 6; ++k) {
+    TestPicture p = ShapesPicture(64, 48, k, k / 3);
+    uint8_t palette6[768];
+    for (int i = 0; i < 768; ++i) palette6[i] = NearestSixBit(p.palette[i]);
+    AddVideoFrame(&v, p.indices.data(), palette6);
+  }
+  AddRingFrame(&v);
+  std::string error;
+  ASSERT_TRUE(BuildVideoTrees(&v, &error)) << error;
+  std::vector<std::vector<uint8_t>> inOrder(v.frames);
+  for (size_t k = 0; k < v.frames; ++k) ASSERT_TRUE(WriteVideoData(&v, k, &inOrder[k]));
+  for (size_t k : {size_t(4), size_t(1), size_t(1), v.frames - 1, size_t(0)}) {
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(WriteVideoData(&v, k, &data));
+    EXPECT_EQ(data, inOrder[k]) << "frame " << k;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "tools/vexotool/encode/block_coder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -320,17 +321,18 @@ void SetUpBlockCoder(BlockCoder* c, int width, int height, int version, int loss
   c->version = version;
   c->lossy = lossy;
   size_t blocks = size_t(width / 4) * (height / 4);
+  c->found.assign(blocks, 0);
   c->options.assign(blocks, 0);
   c->choice.assign(blocks, 0);
   c->back.assign(blocks * kOptions, 0);
+  c->fillColour.assign(blocks, 0);
 }
 
-bool CodePicture(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool haveDecoded,
-                 const uint8_t* palette, const BlockCosts& costs, std::vector<uint32_t>* tokens) {
-  const int w = c->width, bpr = w / 4, rows = c->height / 4, blocks = bpr * rows;
-  static thread_local std::vector<uint8_t> fillColour;
-  fillColour.assign(blocks, 0);
-  bool noSkip = true;
+void FindOptions(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool haveDecoded,
+                 const uint8_t* palette) {
+  const int w = c->width, bpr = w / 4, rows = c->height / 4;
+  std::vector<uint8_t>& fillColour = c->fillColour;
+  std::fill(fillColour.begin(), fillColour.end(), 0);
   for (int by = 0; by < rows; ++by) {
     for (int bx = 0; bx < bpr; ++bx) {
       const size_t offset = size_t(by) * 4 * w + bx * 4;
@@ -384,7 +386,7 @@ bool CodePicture(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool h
                               : allowed & (1 << kOptFull1) ? 1 << kOptFull1
                               : allowed & (1 << kOptFull2) ? 1 << kOptFull2
                                                            : 1 << kOptFull0;
-        allowed = uint8_t(1 << kOptSkip | (costs.redrawUnchanged ? drawn : 0));
+        allowed = uint8_t(1 << kOptSkip | drawn);
       }
       if (lossySkip) {
         allowed = 1 << kOptSkip;
@@ -396,22 +398,19 @@ bool CodePicture(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool h
       } else {
         for (int y = 0; y < 4; ++y) std::memcpy(d + y * w, &r[y], 4);
       }
-      c->options[n] = allowed;
+      c->found[n] = allowed;
     }
   }
-  if (costs.valid) {
-    ChooseCodings(c, picture, costs, fillColour.data());
-  } else {
-    for (int n = 0; n < blocks; ++n) {
-      const uint8_t a = c->options[n];
-      c->choice[n] = a & (1 << kOptSkip)    ? kOptSkip
-                     : a & (1 << kOptFill)  ? kOptFill
-                     : a & (1 << kOptMono)  ? kOptMono
-                     : a & (1 << kOptFull1) ? kOptFull1
-                     : a & (1 << kOptFull2) ? kOptFull2
-                                            : kOptFull0;
-    }
-  }
+}
+
+namespace {
+
+// Appends the tokens of the picture coded with the block codings in c->choice; returns
+// true when no block is skipped.
+bool EmitTokens(BlockCoder* c, const uint8_t* picture, const BlockCosts& costs, std::vector<uint32_t>* tokens) {
+  const int w = c->width, bpr = w / 4, blocks = bpr * (c->height / 4);
+  const std::vector<uint8_t>& fillColour = c->fillColour;
+  bool noSkip = true;
   // Runs: consecutive blocks of one coding (and one fill colour).
   static const uint8_t kKind[kOptions] = {kSkip, kFill, kMono, kFull, kFull, kFull};
   uint16_t values[8];
@@ -454,4 +453,42 @@ bool CodePicture(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool h
     start = end;
   }
   return noSkip;
+}
+
+}  // namespace
+
+bool CodeFound(BlockCoder* c, const uint8_t* picture, const BlockCosts& costs, std::vector<uint32_t>* tokens) {
+  for (size_t n = 0; n < c->found.size(); ++n) {
+    const uint8_t a = c->found[n];
+    c->options[n] = costs.redrawUnchanged || !(a & (1 << kOptSkip)) ? a : uint8_t(1 << kOptSkip);
+  }
+  if (costs.valid) {
+    ChooseCodings(c, picture, costs, c->fillColour.data());
+  } else {
+    for (size_t n = 0; n < c->options.size(); ++n) {
+      const uint8_t a = c->options[n];
+      c->choice[n] = a & (1 << kOptSkip)    ? kOptSkip
+                     : a & (1 << kOptFill)  ? kOptFill
+                     : a & (1 << kOptMono)  ? kOptMono
+                     : a & (1 << kOptFull1) ? kOptFull1
+                     : a & (1 << kOptFull2) ? kOptFull2
+                                            : kOptFull0;
+    }
+  }
+  return EmitTokens(c, picture, costs, tokens);
+}
+
+bool CodePicture(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool haveDecoded,
+                 const uint8_t* palette, const BlockCosts& costs, std::vector<uint32_t>* tokens) {
+  FindOptions(c, picture, decoded, haveDecoded, palette);
+  return CodeFound(c, picture, costs, tokens);
+}
+
+bool ReplayPicture(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool haveDecoded,
+                   const uint8_t* palette, const BlockCosts& costs, const uint8_t* choice,
+                   std::vector<uint32_t>* tokens) {
+  FindOptions(c, picture, decoded, haveDecoded, palette);
+  if (!tokens) return true;
+  std::copy(choice, choice + c->choice.size(), c->choice.begin());
+  return EmitTokens(c, picture, costs, tokens);
 }

@@ -139,6 +139,7 @@ bool Encode(const EncodeOptions& options, const FrameSource& source, const std::
 
   VideoEncoder video;
   SetUpVideoEncoder(&video, storedWidth, storedHeight, options.version, options.lossy);
+  ReserveVideoFrames(&video, source.count + (options.ring ? 1 : 0));
   std::vector<uint8_t> indices(size_t(width) * height), stored(size_t(storedWidth) * storedHeight);
   std::vector<uint8_t> rgb;
   int roundedEntries = 0;
@@ -240,7 +241,7 @@ bool Encode(const EncodeOptions& options, const FrameSource& source, const std::
     }
     if (!ringFrame && !hold) soundFrom = soundEnd(k);
     const size_t before = frame.size();
-    if (!WriteVideoData(video, k, &frame)) {
+    if (!WriteVideoData(&video, k, &frame)) {
       *error = "internal error: a value has no code";
       return false;
     }

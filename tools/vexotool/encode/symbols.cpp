@@ -29,17 +29,8 @@ void CountTokens(const uint32_t* tokens, size_t count, TreeStats stats[kTreeCoun
 
 namespace {
 
-// The shortest code for v: its literal leaf or a recent-value slot holding it. Returns
-// the slot number, 3 for the literal, -1 when the tree has neither.
 inline int ChooseCode(const WordTreeCode& t, const uint16_t* s, uint16_t v) {
-  int best = t.literalLength[v] == kNoLeaf ? -1 : 3;
-  uint8_t bestLength = t.literalLength[v];
-  for (int k = 0; k < 3; ++k)
-    if (s[k] == v && t.escapeLength[k] != kNoLeaf && (best < 0 || t.escapeLength[k] < bestLength)) {
-      best = k;
-      bestLength = t.escapeLength[k];
-    }
-  return best;
+  return ShortestCode(t, v, (s[0] == v ? 1u : 0u) | (s[1] == v ? 2u : 0u) | (s[2] == v ? 4u : 0u));
 }
 
 }  // namespace

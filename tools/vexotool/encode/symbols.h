@@ -22,6 +22,19 @@ struct RecentValues {
   uint16_t slot[kTreeCount][3] = {};
 };
 
+// The shortest code for v in tree t when the recent-value slots in `slots` (bit k for
+// slot k) hold it: the slot number, 3 for the literal, -1 when the tree has neither.
+inline int ShortestCode(const WordTreeCode& t, uint16_t v, unsigned slots) {
+  int best = t.literalLength[v] == kNoLeaf ? -1 : 3;
+  uint8_t bestLength = t.literalLength[v];
+  for (int k = 0; k < 3; ++k)
+    if ((slots >> k & 1) && t.escapeLength[k] != kNoLeaf && (best < 0 || t.escapeLength[k] < bestLength)) {
+      best = k;
+      bestLength = t.escapeLength[k];
+    }
+  return best;
+}
+
 // Adds a frame's tokens to the statistics: a value found in a recent slot counts for
 // the lowest such slot, any other value as a literal.
 void CountTokens(const uint32_t* tokens, size_t count, TreeStats stats[kTreeCount]);
