@@ -1,3 +1,4 @@
+// Making the test videos, running vexoplay on them and reading back its screen captures.
 #include "tests/app/player_fixture.h"
 
 #include <sndfile.h>

@@ -1,3 +1,4 @@
+// The display fixture: screen set-up, the player-like window, opening and blitting displays.
 #include "tests/display/display_fixture.h"
 
 #include <cstdlib>

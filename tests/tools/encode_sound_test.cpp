@@ -1,3 +1,4 @@
+// Encoding sound tracks: PCM, DPCM and transform tracks carry the input, frame by frame.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 

@@ -1,3 +1,4 @@
+// Natural order of file names: numbers compare by value.
 #include <gtest/gtest.h>
 
 #include <filesystem>

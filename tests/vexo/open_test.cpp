@@ -1,3 +1,4 @@
+// Opening videos from every source, and the refusal of malformed files with their reasons.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// Stepping through a video: clock pacing, unpaced videos and null records.
 #include <gtest/gtest.h>
 
 #include <deque>

@@ -1,3 +1,4 @@
+// The desktop fixture: the recording window procedure, screen modes, windows and their messages.
 #include "tests/win32/desktop_fixture.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Writing indexed pictures as RGB or palette PNGs, or as binary PPM.
 #include "tools/vexotool/video/image_writer.h"
 
 #include <png.h>
