@@ -1,4 +1,4 @@
-// Natural order of file names: numbers compare by value.
+// Natural order of file names, numbers compared by value, and the PNG listing that uses it.
 #include <gtest/gtest.h>
 
 #include <filesystem>

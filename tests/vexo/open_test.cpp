@@ -1,4 +1,4 @@
-// Opening videos from every source, and the refusal of malformed files with their reasons.
+// Opening videos from every source: refusals with reasons, buffering, height modes, frame rates, memory, failing allocations.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
