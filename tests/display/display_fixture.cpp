@@ -96,6 +96,13 @@ void DisplayTest::Pump() {
   PumpMessages();
 }
 
+void DisplayTest::CloseCase() {
+  CloseDisplay(display_);
+  display_ = nullptr;
+  DestroyWindow(window_);
+  window_ = nullptr;
+}
+
 void DisplayTest::TestPalette(uint8_t* rgb) {
   for (int i = 0; i < 256; ++i) {
     rgb[3 * i] = static_cast<uint8_t>(i);
