@@ -1,3 +1,4 @@
+// The application's shared state: instance, player and front-end windows, caption.
 #include "app/app_state.h"
 
 HINSTANCE appInstance = nullptr;

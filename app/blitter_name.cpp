@@ -1,3 +1,4 @@
+// Names of the display modes for the summary, with the converter when blitting was accelerated.
 #include "app/blitter_name.h"
 
 #include <iterator>

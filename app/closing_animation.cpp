@@ -1,3 +1,4 @@
+// Switching to the closing animation after the list: settings reset for it, the display back to one-to-one.
 #include "app/closing_animation.h"
 
 #include "display/display_buffer.h"

@@ -1,3 +1,4 @@
+// Joins the preset field, string resource 1 and the process command line into one line.
 #include "app/combined_line.h"
 
 #include "app/preset_field.h"

@@ -1,3 +1,4 @@
+// Trimming the blanks at both ends of command-line text.
 #include "app/command_text.h"
 
 void TrimBlanks(std::string& s) {

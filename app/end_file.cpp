@@ -1,3 +1,4 @@
+// Ending a file: statistics kept for the summary, video and source closed.
 #include "app/end_file.h"
 
 #include "app/app_state.h"

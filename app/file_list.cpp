@@ -1,3 +1,4 @@
+// Taking the next file name, quoted or bare, off the front of the list.
 #include "app/file_list.h"
 
 #include "app/command_text.h"

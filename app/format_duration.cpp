@@ -1,3 +1,4 @@
+// Playing time for the summary in milliseconds, seconds, minutes or hours, singular or plural.
 #include <cstdio>
 
 #include "app/playback_summary.h"

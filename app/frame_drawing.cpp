@@ -1,3 +1,4 @@
+// Drawing a decoded frame: changed rectangles, the progress strip, or the whole frame.
 #include "app/frame_drawing.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// One frame of playback: a new palette applied, the frame decoded and drawn, the pass ended.
 #include "app/frame_loop.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The "/#" switch, the greeting to the front end's window and the banner sent to it.
 #include "app/front_end_link.h"
 
 #include <cstring>

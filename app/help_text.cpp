@@ -1,3 +1,4 @@
+// The help text and the message box that shows it.
 #include "app/help_text.h"
 
 #include "app/show_message.h"

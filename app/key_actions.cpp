@@ -1,3 +1,4 @@
+// What the driver does for each key between frames: step, quit, pause, skip.
 #include "app/key_actions.h"
 
 #include "app/playback_state.h"

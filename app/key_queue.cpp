@@ -1,3 +1,4 @@
+// The player window's key queue: codes put in by the window procedure, taken by the driver.
 #include <cstring>
 
 #include "app/player_window.h"

@@ -1,3 +1,4 @@
+// Turning key messages with their shift, control and alt state into the driver's key codes.
 #include "app/key_translation.h"
 
 namespace {

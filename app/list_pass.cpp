@@ -1,3 +1,4 @@
+// Taking the next name of the file list, starting it again while loops remain.
 #include "app/list_pass.h"
 
 #include "app/file_list.h"

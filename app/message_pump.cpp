@@ -1,3 +1,4 @@
+// Dispatching the waiting messages of the player's thread; WM_QUIT ends the window.
 #include "app/message_pump.h"
 
 #include "app/app_state.h"

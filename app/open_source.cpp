@@ -1,3 +1,4 @@
+// Opening the source a name denotes: a file, a video at an offset of the executable, or the closing animation.
 #include "app/open_source.h"
 
 

@@ -1,3 +1,4 @@
+// Reading the command line's switches into the player settings.
 #include "app/parse_switches.h"
 
 #include "app/command_text.h"

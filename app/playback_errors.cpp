@@ -1,3 +1,4 @@
+// The messages shown when a source cannot be opened, the display fails or decoding stops.
 #include "app/playback_errors.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Tearing down playback: window and display closed, screen mode restored, the summary shown.
 #include "app/playback_shutdown.h"
 
 #include <cstring>

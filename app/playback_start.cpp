@@ -1,3 +1,4 @@
+// Starting playback: the line parsed into settings and the file list, the help shown when asked.
 #include "app/playback_start.h"
 
 #include "app/app_state.h"

@@ -1,3 +1,4 @@
+// The player settings of the run.
 #include "app/player_settings.h"
 
 PlayerSettings playerSettings;

@@ -1,3 +1,4 @@
+// The player window and display buffer for an opened video, with the progress strip's size.
 #include "app/prepare_display.h"
 
 #include "app/app_state.h"

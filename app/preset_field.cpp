@@ -1,3 +1,4 @@
+// The preset field, read byte by byte as it stands patched in the file.
 #include "app/preset_field.h"
 
 namespace {

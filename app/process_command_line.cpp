@@ -1,3 +1,4 @@
+// Joining argv into the player's command line, quoting arguments with blanks.
 #include "app/process_command_line.h"
 
 #include <sys/stat.h>

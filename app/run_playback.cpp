@@ -1,3 +1,4 @@
+// The playback driver: each source of the list played, then the closing animation.
 #include "app/run_playback.h"
 
 #include "app/closing_animation.h"

@@ -1,3 +1,4 @@
+// The player's message box, its text built from up to three parts.
 #include "app/show_message.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The web site address from the profile or the built-in home page, and opening it.
 #include "app/site_address.h"
 
 #include "app/app_state.h"

@@ -1,3 +1,4 @@
+// Finding and cutting flag and number switches out of the command line, and their cancels.
 #include "app/switches.h"
 
 #include "app/command_text.h"

@@ -1,3 +1,4 @@
+// Waiting between frames: messages, clicks, focus changes, and sleeping on the frame credit.
 #include "app/wait_loop.h"
 
 #include "app/app_state.h"

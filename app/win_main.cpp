@@ -1,3 +1,4 @@
+// WinMain: the front-end switch and greeting, playback of the line, then the banner.
 #include "app/win_main.h"
 
 #include <string>

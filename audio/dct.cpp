@@ -1,3 +1,4 @@
+// The inverse DCT through a real inverse FFT of the twiddled coefficients.
 #include "audio/dct.h"
 
 #include "audio/fft.h"

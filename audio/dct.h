@@ -1,4 +1,5 @@
 #pragma once
+// The inverse DCT of the transform codec.
 #include <cstdint>
 
 // Fast inverse DCT on InverseRealFft: c[0..n-1] becomes

@@ -1,3 +1,4 @@
+// The DPCM decoder: the chunk's byte trees read, then deltas decoded into the ring.
 #include "audio/dpcm.h"
 
 #include <cstring>

@@ -1,4 +1,5 @@
 #pragma once
+// The DPCM sound decoder of one chunk into a sample ring.
 #include <cstdint>
 
 // The shared tree area of the DPCM decoder: four ByteTree areas of 2048 bytes.

@@ -1,3 +1,4 @@
+// The sound driver over DirectSound: a looping secondary buffer per track, refilled by a periodic timer.
 #include "audio/dsound_driver.h"
 
 #include <cstring>

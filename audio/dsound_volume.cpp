@@ -1,3 +1,4 @@
+// The DirectSound attenuation table of the volume steps, computed at first use.
 #include "audio/dsound_volume.h"
 
 #include <cmath>

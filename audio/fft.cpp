@@ -1,3 +1,4 @@
+// Complex and real inverse FFTs on a shared quarter-wave cosine table, and the table itself.
 #include "audio/fft.h"
 
 #include <bit>

@@ -1,4 +1,5 @@
 #pragma once
+// Inverse FFTs of the transform codec, sharing one cosine table.
 #include <cstdint>
 
 // Single-precision fast Fourier transforms on one shared quarter-wave cosine table:

@@ -1,3 +1,4 @@
+// The sound busy counter and the hold the playing thread takes around its sound calls.
 #include "audio/sound_busy.h"
 
 #include <thread>

@@ -1,4 +1,5 @@
 #pragma once
+// The busy counter that keeps the sound service and the playing thread apart.
 #include <atomic>
 #include <cstdint>
 

@@ -1,4 +1,5 @@
 #pragma once
+// The sound driver interface: the operations each output (DirectSound, waveOut) provides.
 #include <cstdint>
 
 struct SoundTrack;

@@ -1,3 +1,4 @@
+// Feeding an open video's sound tracks: chunks decoded into the rings, the feed kept ahead of the device.
 #include "audio/sound_feed.h"
 
 #include <cstring>

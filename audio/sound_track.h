@@ -1,4 +1,5 @@
 #pragma once
+// One sound track's record: its ring, format, decoder state and device handles.
 #include <atomic>
 #include <cstdint>
 

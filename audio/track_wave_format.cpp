@@ -1,3 +1,4 @@
+// The PCM wave format of a track at its playback rate.
 #include "audio/track_wave_format.h"
 
 #include "audio/sound_track.h"

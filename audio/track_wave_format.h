@@ -1,4 +1,5 @@
 #pragma once
+// The wave format both sound drivers give the device for a track.
 #include "platform/win32/win32.h"
 
 struct SoundTrack;

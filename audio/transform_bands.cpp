@@ -1,3 +1,4 @@
+// Block and transform sizes of a transform-coded track, and its critical band starts.
 #include "audio/transform_bands.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #pragma once
+// Geometry of a transform-coded track: block size, transform length, critical bands.
 #include <cstdint>
 
 // Geometry of a transform-coded track: block size, transform length, critical bands.

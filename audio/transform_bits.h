@@ -1,4 +1,5 @@
 #pragma once
+// The bit reader of the transform codec.
 #include <cstddef>
 #include <cstdint>
 

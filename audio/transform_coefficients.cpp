@@ -1,3 +1,4 @@
+// Reading a channel's quantised coefficients band by band, and the coded floats and steps.
 #include "audio/transform_coefficients.h"
 
 #include <bit>

@@ -1,4 +1,5 @@
 #pragma once
+// Coefficients of a transform block: coded floats, quantiser steps, one channel read.
 #include <cstdint>
 
 #include "audio/transform_bits.h"

@@ -1,3 +1,4 @@
+// Opening, decoding blocks of, and closing a transform-coded track's decoder.
 #include "audio/transform_decoder.h"
 
 #include <cmath>

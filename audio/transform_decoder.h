@@ -1,4 +1,5 @@
 #pragma once
+// The decoder of one transform-coded sound track.
 #include <cstdint>
 
 // Decoder of one transform-coded sound track. The record and its arrays are one block.

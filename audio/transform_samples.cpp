@@ -1,3 +1,4 @@
+// Crossfading a block's start with the tail of the one before.
 #include "audio/transform_samples.h"
 
 #include <bit>

@@ -1,4 +1,5 @@
 #pragma once
+// Rounding transform output to 16-bit samples, and the crossfade between blocks.
 #include <cstdint>
 
 // x * scale as an exact product, rounded to nearest with ties to even, clamped to 16 bits.

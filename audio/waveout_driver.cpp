@@ -1,3 +1,4 @@
+// The sound driver over waveOut: a track's ring played through queued wave headers.
 #include "audio/waveout_driver.h"
 
 #include <atomic>

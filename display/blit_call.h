@@ -18,9 +18,12 @@ struct BlitCall {
   QueuedRect rect;  // the current rectangle
 };
 
+// display_blit.cpp
 // Replaces the caller's context by the window's own one, palette selected and realised.
 void TakeOwnDc(BlitCall* call);
 // The current rectangle becomes the whole frame, drawn once instead of the queue.
 void DrawWholeFrame(BlitCall* call);
-// Mode 5: the current rectangle through the bitmap, directly or by the window system.
+
+// blit_bitmap.cpp: mode 5, the current rectangle through the bitmap, directly or by the
+// window system.
 void DrawBitmapRect(BlitCall* call);

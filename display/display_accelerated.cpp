@@ -1,3 +1,4 @@
+// Setting up mode 5's accelerated path: DirectDraw, the primary surface's format, a converter for it.
 #include "display/display_accelerated.h"
 
 #include "display/cursor_test.h"

@@ -1,3 +1,4 @@
+// The run-wide display state: screen facts, GDI and module probes, and the shared bitmap description.
 #include "display/display_state.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The window procedures swapped in for the full-screen modes, and the frames sent to the full-screen window.
 #include "display/fullscreen_procs.h"
 
 #include <cstring>

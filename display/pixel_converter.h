@@ -1,4 +1,5 @@
 #pragma once
+// The pixel converter: 8-bit frames into the screen's format and size, its format word and palette layouts.
 #include <cstdint>
 
 // Format word of a converter: size bits in the low nibble, output depth in the top two bits.
@@ -36,17 +37,24 @@ struct PixelConverter {
   int32_t forceNextPalette;
 };
 
+// converter_create.cpp: the record's life and format.
 // 0-3 for 8-bit output, 6-9 for 16-bit: +1 doubled, +2 interlaced, +3 smoothed.
 int32_t ConverterKind(uint32_t format);
-
 PixelConverter* CreateConverter(uint32_t format);
-void SetConverterPalette(PixelConverter* converter, const void* palette, uint32_t layout);
 int SetConverterFormat(PixelConverter* converter, uint32_t format);
+void FreeConverter(PixelConverter* converter);
+
+// converter_palette.cpp: taking in a palette of any layout.
+void SetConverterPalette(PixelConverter* converter, const void* palette, uint32_t layout);
+
+// converter_tables.cpp: the lookup and blend tables brought up to date with the palette.
 void RebuildConverterTables(PixelConverter* converter);
-// buffer holds at least 31 bytes.
+
+// describe_converter.cpp: buffer holds at least 31 bytes.
 char* DescribeConverter(const PixelConverter* converter, char* buffer);
-// dst is where the frame's top-left pixel lands; dstX, dstY, srcX, srcY, width, height in source pixels.
+
+// convert_rect.cpp: dst is where the frame's top-left pixel lands; dstX, dstY, srcX, srcY,
+// width, height in source pixels.
 void ConvertRect(const PixelConverter* converter, void* dst, int32_t dstPitch, int32_t dstX,
                  int32_t dstY, const uint8_t* src, int32_t srcPitch, int32_t srcX, int32_t srcY,
                  int32_t width, int32_t height);
-void FreeConverter(PixelConverter* converter);

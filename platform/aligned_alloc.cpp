@@ -1,3 +1,4 @@
+// Aligned blocks from the heap or the installed hooks, with a hidden header that says how to free them.
 #include "platform/aligned_alloc.h"
 
 #include <cstdlib>

@@ -1,4 +1,5 @@
 #pragma once
+// Aligned allocation with replaceable allocator hooks.
 #include <cstdint>
 
 // Replacement allocator routines. AllocHook gets the byte count to obtain and answers a

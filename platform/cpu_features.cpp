@@ -1,3 +1,4 @@
+// Detecting the vector unit once, and switching its use off and on.
 #include "platform/cpu_features.h"
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -1,4 +1,5 @@
 #pragma once
+// Whether the vector kernels may run: detection, and a switch for tests and settings.
 #include <cstdint>
 
 // Bit 1: vector unit present, bit 2: detection done, bit 4: disabled.

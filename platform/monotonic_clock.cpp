@@ -1,3 +1,4 @@
+// The monotonic clock read in nanoseconds.
 #include "platform/monotonic_clock.h"
 
 #include <ctime>

@@ -1,4 +1,5 @@
 #pragma once
+// Nanoseconds of the monotonic clock.
 #include <cstdint>
 
 // Nanoseconds of the monotonic clock: the source of the millisecond timer and of every

@@ -1,3 +1,4 @@
+// Grouped allocation: sub-blocks registered, then placed together in one aligned block.
 #include "platform/planned_block.h"
 
 #include <cstring>

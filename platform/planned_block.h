@@ -1,4 +1,5 @@
 #pragma once
+// Grouped allocation of sub-blocks in one aligned block.
 #include <cstdint>
 
 // Grouped allocation: register sub-blocks, then place them all in one AllocAligned block.

@@ -1,3 +1,4 @@
+// The millisecond timer: a high-resolution counter corrected by the tick count.
 #include "platform/timer.h"
 
 #include <mutex>

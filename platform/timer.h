@@ -1,4 +1,5 @@
 #pragma once
+// The process-wide millisecond timer and the clock sources behind it.
 #include <cstdint>
 
 // Process-wide millisecond clock: 0 at the first call, counter corrected by the tick count.

@@ -1,4 +1,5 @@
 #pragma once
+// The plain bit reader of the video data.
 #include <cstddef>
 #include <cstdint>
 

@@ -1,4 +1,5 @@
 #pragma once
+// The wide bit reader of the video data, delivering the same bits as the plain one.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -1,3 +1,4 @@
+// The block decoder's tables: mono row masks, the 16-bit output colours and the run lengths.
 #include "vexo/blocks.h"
 
 #include <array>

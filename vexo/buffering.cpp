@@ -1,3 +1,4 @@
+// Choosing the read-ahead ring's size, or preloading the whole file instead.
 #include "vexo/buffering.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #pragma once
+// The read-ahead ring's size and when to preload instead.
 #include <cstdint>
 
 // Size of the read-ahead ring for a wanted bufferSize (-1: automatic from the busiest

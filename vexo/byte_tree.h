@@ -1,4 +1,5 @@
 #pragma once
+// Byte trees: reading one from the bits and decoding a byte through it.
 #include <cstdint>
 
 // ByteTree: up to 512 32-bit node words in preorder. A leaf has bit 31 set and its

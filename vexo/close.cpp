@@ -1,3 +1,4 @@
+// Releasing a video's buffers and record, and VexoClose.
 #include "vexo/close.h"
 
 #include <cstring>

@@ -1,4 +1,5 @@
 #pragma once
+// Releasing a video record.
 #include "vexo/vexo.h"
 
 // Releases every buffer of the record, closes its file when closeFile is set, clears and

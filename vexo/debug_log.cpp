@@ -1,3 +1,4 @@
+// The library's diagnostic log, switched on by the profile's debug value.
 #include "vexo/debug_log.h"
 
 #include <cinttypes>

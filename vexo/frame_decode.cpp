@@ -1,3 +1,4 @@
+// Decoding a frame's block runs into the picture, with the reason when it stops.
 #include "vexo/frame_decode.h"
 
 #include <cstring>

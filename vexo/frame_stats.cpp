@@ -1,3 +1,4 @@
+// Frame-size statistics over a one-second window.
 #include "vexo/frame_stats.h"
 
 #include <algorithm>

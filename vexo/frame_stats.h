@@ -1,4 +1,5 @@
 #pragma once
+// Frame-size statistics of a video: the busiest second and its frames.
 #include <cstdint>
 
 struct FrameStatistics {

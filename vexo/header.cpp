@@ -1,3 +1,4 @@
+// Parsing the file header, and the frame time, stored frames and track facts derived from it.
 #include "vexo/header.h"
 
 #include <cstring>

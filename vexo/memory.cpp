@@ -1,3 +1,4 @@
+// Allocations counted in a video's memory statistics.
 #include "vexo/memory.h"
 
 #include "platform/aligned_alloc.h"

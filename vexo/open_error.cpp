@@ -1,3 +1,4 @@
+// Setting, clearing and reading the reason of the last failed open.
 #include "vexo/open_error.h"
 
 #include <cstdarg>

@@ -1,3 +1,4 @@
+// Attaching an output buffer to a video: the picture's fit checked, the descriptor sized and made.
 #include <cstring>
 
 #include "platform/aligned_alloc.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The output descriptor the frame decoder writes through, and its format and mode bits.
 #include <cstddef>
 #include <cstdint>
 

@@ -1,3 +1,4 @@
+// Applying palette chunks, and palettes as 5-5-5 and 5-6-5 pixels.
 #include "vexo/palette.h"
 
 #include <cstring>

@@ -1,4 +1,5 @@
 #pragma once
+// The video's palette: chunks applied, components expanded, 16-bit lookups.
 #include <cstddef>
 #include <cstdint>
 

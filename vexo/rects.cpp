@@ -1,3 +1,4 @@
+// The changed rectangles of a decoded frame: dirty runs found, merged, bounded or queued.
 #include "vexo/rects.h"
 
 #include "platform/timer.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The changed rectangles of the last decoded frame, and their modes.
 #include <cstdint>
 
 #include "vexo/output.h"

@@ -1,3 +1,4 @@
+// Remapping a video's colours onto a target palette by rewriting its trees' leaves.
 #include "vexo/remap.h"
 
 #include "vexo/vexo.h"

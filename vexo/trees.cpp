@@ -1,3 +1,4 @@
+// Building the word trees of a video from its tree block, with lookups and recent-value slots.
 #include "vexo/trees.h"
 
 #include <cstring>

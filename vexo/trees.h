@@ -1,4 +1,5 @@
 #pragma once
+// The word trees of the video data: descriptors, storage, lookups and decoding.
 #include <cstdint>
 
 #include "vexo/bit_reader.h"

@@ -1,3 +1,4 @@
+// The embedded closing animation opens from memory and every frame decodes.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Switch cancels and lookups, file names taken from the list, and the combined line.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,29 +1,16 @@
 // The player started by a front end ("/#" and one of its windows): the greeting before
 // playback and the banner after it, with the stub front end in a process of its own.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "app/version.h"
 #include "tests/app/player_fixture.h"
-
-extern char** environ;
+#include "tests/support/stub_front_end.h"
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-  std::stringstream text;
-  text << std::ifstream(path).rdbuf();
-  return text.str();
-}
 
 struct FrontEndCase {
   const char* name;
@@ -42,30 +29,16 @@ TEST_P(FrontEnd, GreetingAndBanner) {
   std::filesystem::create_directories(runtime);
   std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  const std::string stub = std::string(VEXO_BINARY_DIR) + "/tests/win32_demo/frontend_stub";
   const std::string printedPath = runtime + "/stub.txt";
-  int input[2];
-  ASSERT_EQ(pipe(input), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-  posix_spawn_file_actions_addclose(&actions, input[1]);
-  posix_spawn_file_actions_addopen(&actions, 1, printedPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  char* argv[] = {const_cast<char*>(stub.c_str()), const_cast<char*>("6060"), const_cast<char*>(c.title.c_str()),
-                  const_cast<char*>(c.answer), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, stub.c_str(), &actions, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  close(input[0]);
-  for (int i = 0; i < 500 && ReadText(printedPath).find("ready") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const StubFrontEnd stub = StartStubFrontEnd("6060", c.title, c.answer, printedPath);
+  ASSERT_NE(stub.pid, 0);
 
   const std::string video = TempPath("a.vxo");
   ASSERT_EQ(MakeVideo(video, {0, 3, 40}), "");
   const PlayerRun run = RunPlayer("/#6060 " + video, {}, "XDG_RUNTIME_DIR=" + runtime);
-  close(input[1]);
+  close(stub.input);
   int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_EQ(waitpid(stub.pid, &status, 0), stub.pid);
   unsetenv("XDG_RUNTIME_DIR");
 
   EXPECT_EQ(run.status, 0);

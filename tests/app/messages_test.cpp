@@ -1,3 +1,4 @@
+// The help text's layout and how message boxes join their texts and pick the caption.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Switches read into the player settings: defaults, flag and number forms, sound choices.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The playback summary's text for known, tiny and long runs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Making the test videos, running vexoplay on them and reading back its screen captures.
 #include "tests/app/player_fixture.h"
 
 #include <sndfile.h>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/temp_path.h"
 #include "tools/vexotool/encode/encoder.h"
 #include "tools/vexotool/encode/png_input.h"
 
@@ -58,18 +60,7 @@ std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 }  // namespace
 
-std::string TempPath(const std::string& name) {
-  static struct Temporaries {
-    std::vector<std::string> paths;
-    ~Temporaries() {
-      std::error_code ec;
-      for (const std::string& p : paths) std::filesystem::remove_all(p, ec);
-    }
-  } temporaries;
-  std::string path = std::string(VEXO_BINARY_DIR) + "/app_test_" + std::to_string(getpid()) + "_" + name;
-  temporaries.paths.push_back(path);
-  return path;
-}
+std::string TempPath(const std::string& name) { return ProcessTempPath("app_test", name); }
 
 std::string MakeVideo(const std::string& path, const VideoSpec& spec) {
   EncodeOptions options;

@@ -1,3 +1,4 @@
+// The DPCM decoder on hand-made chunks: worked examples, byte orders, trees, the ring's bounds.
 #include <gtest/gtest.h>
 
 #include <random>

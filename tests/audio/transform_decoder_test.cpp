@@ -1,3 +1,4 @@
+// Transform decoding of hand-made blocks: constants, crossfade, rounding and clamping.
 #include <gtest/gtest.h>
 
 #include <random>

@@ -1,3 +1,4 @@
+// Transform layouts: sizes and band tables per rate and channels, and refused tracks.
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,3 +1,4 @@
+// The reference converter and blend tables written from the rules, and random palettes.
 #include "converter_reference.h"
 
 namespace ref {

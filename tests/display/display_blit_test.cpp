@@ -127,10 +127,7 @@ TEST_F(DisplayBlit, FullScreenAnswers) {
     EXPECT_EQ(gFrameBytes, c.frameBytes);  // whole rows of pitch bytes
     gFrameBytes = 0;
     SetWindowLongA(d->fullScreenWindow, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(gFullScreenProc));
-    CloseDisplay(display_);
-    display_ = nullptr;
-    DestroyWindow(window_);
-    window_ = nullptr;
+    CloseCase();
   }
 }
 
@@ -272,10 +269,7 @@ TEST_F(DisplayBlit, SoftwareCursorIsHiddenWhileDrawingUnderIt) {
     ShowCursor(FALSE);
     EXPECT_EQ(CheckClientArea(d, 100, 80), "");
     ShowCursor(TRUE);
-    CloseDisplay(display_);
-    display_ = nullptr;
-    DestroyWindow(window_);
-    window_ = nullptr;
+    CloseCase();
   }
 }
 
@@ -307,10 +301,7 @@ TEST_F(DisplayBlit, CursorTestComparesWholePixels) {
     EXPECT_EQ(d->softwareCursor, c.software ? 1u : 0u);
     EXPECT_EQ(ShowCursor(FALSE) + 1, count);
     ShowCursor(TRUE);
-    CloseDisplay(display_);
-    display_ = nullptr;
-    DestroyWindow(window_);
-    window_ = nullptr;
+    CloseCase();
   }
 }
 

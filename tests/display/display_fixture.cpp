@@ -1,3 +1,4 @@
+// The display fixture: screen set-up, the player-like window, opening and blitting displays.
 #include "tests/display/display_fixture.h"
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "platform/win32/ddraw/ddraw_faults.h"
 #include "platform/win32/desktop/desktop_state.h"
 #include "platform/win32/desktop/screen_pixels.h"
+#include "tests/support/test_windows.h"
 
 namespace {
 
@@ -29,15 +31,7 @@ LRESULT CALLBACK PlayerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 void DisplayTest::SetUp() {
   (void)kHeadless;
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = PlayerProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = kClass;
-  WNDCLASSA existing;
-  if (!GetClassInfoA(wc.hInstance, kClass, &existing)) {
-    ASSERT_NE(RegisterClassA(&wc), 0);
-  }
+  RegisterTestClass(kClass, PlayerProc);
 }
 
 void DisplayTest::TearDown() {
@@ -99,11 +93,14 @@ DisplayBuffer* DisplayTest::Open(uint32_t request, uint32_t width, uint32_t heig
 }
 
 void DisplayTest::Pump() {
-  MSG m;
-  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&m);
-    DispatchMessageA(&m);
-  }
+  PumpMessages();
+}
+
+void DisplayTest::CloseCase() {
+  CloseDisplay(display_);
+  display_ = nullptr;
+  DestroyWindow(window_);
+  window_ = nullptr;
 }
 
 void DisplayTest::TestPalette(uint8_t* rgb) {

@@ -28,6 +28,8 @@ class DisplayTest : public ::testing::Test {
   DisplayBuffer* Open(uint32_t request, uint32_t width, uint32_t height, uint32_t outWidth = 0,
                       uint32_t outHeight = 0, int x = 40, int y = 30);
   void Pump();
+  // Closes the display and its window, between the cases of one test.
+  void CloseCase();
 
   // A palette of 256 distinct colours (red, green, blue triples) and the picture that
   // uses every usable index, written into the frame buffer in its row order.

@@ -41,10 +41,7 @@ TEST_F(DisplayOpen, RecordOfEachFullScreenMode) {
       EXPECT_EQ(d->bottomUp, c.bottomUp);
       EXPECT_EQ(d->fullScreen, c.mode <= 3 ? 1u : 0u);
     }
-    CloseDisplay(display_);
-    display_ = nullptr;
-    DestroyWindow(window_);
-    window_ = nullptr;
+    CloseCase();
   }
 }
 
@@ -119,10 +116,7 @@ TEST_F(DisplayOpen, RectanglePolicyAndAcceleration) {
       EXPECT_EQ(d->converterFormat, c.format);
     }
     EXPECT_EQ(d->softwareCursor, 0u);
-    CloseDisplay(display_);
-    display_ = nullptr;
-    DestroyWindow(window_);
-    window_ = nullptr;
+    CloseCase();
   }
 }
 
@@ -156,10 +150,7 @@ TEST_F(DisplayOpen, ColourFieldsByScreen) {
     const RGBQUAD nine = d->colourTable[9];
     EXPECT_EQ((uint32_t(nine.rgbRed) << 16) | (nine.rgbGreen << 8) | nine.rgbBlue,
               c.depth == 8 && c.staticColours == 2 ? 0u : 0xA6CAF0u);
-    CloseDisplay(display_);
-    display_ = nullptr;
-    DestroyWindow(window_);
-    window_ = nullptr;
+    CloseCase();
   }
 }
 

@@ -1,3 +1,4 @@
+// Aligned allocation from the heap and through hooks that serve, refuse or decline.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Vector unit detection once, without a unit, and switching its use.
 #include <gtest/gtest.h>
 
 #include "platform/cpu_features.h"

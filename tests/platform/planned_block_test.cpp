@@ -1,3 +1,4 @@
+// Grouped allocation: a worked example, alignment, failures and oversized entries.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The millisecond timer on scripted counters and ticks: its start, truncation and corrections.
 #include <gtest/gtest.h>
 
 #include "platform/timer.h"

@@ -1,3 +1,4 @@
+// vexotool audio: PCM, DPCM and transform tracks written out, hostile lengths, offsets and errors.
 #include <cmath>
 
 #include "tests/support/dpcm_writer.h"

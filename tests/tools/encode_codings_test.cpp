@@ -1,3 +1,4 @@
+// Every block coding of the encoder decodes back to the pictures.
 #include <gtest/gtest.h>
 
 #include "tests/tools/encode_fixture.h"

@@ -1,3 +1,4 @@
+// vexotool encode from PNG folders: options, tracks, frame rates and refused inputs.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sndfile.h>

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_path.h"
 #include "tools/vexotool/encode/encoder.h"
 #include "vexo/header.h"
 #include "vexo/output.h"
@@ -65,20 +66,8 @@ inline FrameSource SourceOf(const std::vector<TestPicture>& pictures) {
   return s;
 }
 
-// Per process: ctest runs the tests of one fixture side by side.
 // A path for a temporary file or directory of this test process, removed at its exit.
-inline std::string TempPath(const std::string& name) {
-  static struct Temporaries {
-    std::vector<std::string> paths;
-    ~Temporaries() {
-      std::error_code ec;
-      for (const std::string& p : paths) std::filesystem::remove_all(p, ec);
-    }
-  } temporaries;
-  std::string path = std::string(VEXO_BINARY_DIR) + "/encode_test_" + std::to_string(getpid()) + "_" + name;
-  temporaries.paths.push_back(path);
-  return path;
-}
+inline std::string TempPath(const std::string& name) { return ProcessTempPath("encode_test", name); }
 
 inline std::vector<uint8_t> ReadFile(const std::string& path) {
   std::vector<uint8_t> data;

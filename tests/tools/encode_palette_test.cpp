@@ -1,3 +1,4 @@
+// The encoder's palette chunks and quantiser: fewest bytes, rounding, palettes that follow the pictures.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Encoding RGB pictures: quantised frames stay close to the input, lossy merging shrinks the file.
 #include <gtest/gtest.h>
 
 #include <cmath>

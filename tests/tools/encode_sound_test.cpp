@@ -1,3 +1,4 @@
+// Encoding sound tracks: PCM, DPCM and transform tracks against their input, quality and the sound's lead.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 

@@ -1,3 +1,4 @@
+// The encoder's trees as the decoder sees them, and the refusal when no marker value is left.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Encoded videos decode to their pictures and palettes, in every mode and at the edges.
 #include <gtest/gtest.h>
 
 #include "tests/tools/encode_fixture.h"

@@ -1,3 +1,4 @@
+// vexotool frames: images per frame, interlaced and doubled lines, ranges, bad frames and errors.
 #include <gtest/gtest.h>
 #include <png.h>
 

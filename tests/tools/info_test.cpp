@@ -1,3 +1,4 @@
+// vexotool info: JSON facts, several files, the text summary and one-line errors.
 #include <gtest/gtest.h>
 
 #include <algorithm>

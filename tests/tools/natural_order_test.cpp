@@ -1,3 +1,4 @@
+// Natural order of file names, numbers compared by value, and the PNG listing that uses it.
 #include <gtest/gtest.h>
 
 #include <filesystem>

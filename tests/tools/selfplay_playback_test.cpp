@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "tests/tools/encode_fixture.h"
+#include "tests/tools/tool_run.h"
 #include "tools/vexotool/commands.h"
 #include "tools/vexotool/encode/png_input.h"
 
@@ -18,16 +19,9 @@ namespace fs = std::filesystem;
 constexpr int kFrames = 8;  // about half a second at 15 frames a second
 
 int RunQuietly(int (*command)(int, char**), std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  const int status = command(int(argv.size()), argv.data());
-  std::fflush(stdout);
-  testing::internal::GetCapturedStdout();
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "");
-  return status;
+  const ToolRun run = RunTool(command, std::move(args));
+  EXPECT_EQ(run.err, "");
+  return run.status;
 }
 
 // Stereo 16-bit sound that is never silent and does not repeat within a second.

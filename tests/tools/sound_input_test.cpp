@@ -1,3 +1,4 @@
+// Loading sound files of every input format keeps their loudness; float overs are clipped.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 

@@ -1,3 +1,4 @@
+// The bit readers: bit order, reads past the end, and the plain and wide readers agreeing.
 #include <gtest/gtest.h>
 
 #include <random>

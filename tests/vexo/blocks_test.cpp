@@ -1,3 +1,4 @@
+// The block decoder against a reference in every output variant, with runs, trees and random data.
 #include <gtest/gtest.h>
 
 #include "platform/cpu_features.h"

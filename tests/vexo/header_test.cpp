@@ -1,3 +1,4 @@
+// The file header: signatures, field offsets, frame time, stored frames and track words.
 #include <gtest/gtest.h>
 
 #include "tests/support/vexo_file.h"

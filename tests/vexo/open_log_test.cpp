@@ -1,3 +1,4 @@
+// The open log: lines only when the profile's debug value asks for them.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 

@@ -1,3 +1,4 @@
+// Opening videos from every source: refusals with reasons, buffering, height modes, frame rates, memory, failing allocations.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// Palette chunks: component expansion, keep, copy and new-colour commands, and their bounds.
 #include <gtest/gtest.h>
 
 

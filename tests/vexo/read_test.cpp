@@ -1,3 +1,4 @@
+// Reading frames: the read-ahead ring, background reads, read speed and wrapping to frame zero.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

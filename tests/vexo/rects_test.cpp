@@ -1,3 +1,4 @@
+// Changed rectangles of a frame: dirty runs, merging, bounding, queueing and screen edges.
 #include <gtest/gtest.h>
 
 #include <random>

@@ -1,3 +1,4 @@
+// Stepping through a video: pacing, decoding into the output, absent trees, the slowest frames.
 #include <gtest/gtest.h>
 
 #include <deque>

@@ -1,3 +1,4 @@
+// Byte trees, word trees and their recent values, and building trees from malformed or random blocks.
 #include <gtest/gtest.h>
 
 #include <algorithm>

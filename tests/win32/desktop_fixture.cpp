@@ -1,9 +1,11 @@
+// The desktop fixture: the recording window procedure, screen modes, windows and their messages.
 #include "tests/win32/desktop_fixture.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/win32/desktop/screen_pixels.h"
+#include "tests/support/test_windows.h"
 
 namespace {
 
@@ -33,15 +35,7 @@ LRESULT CALLBACK DesktopTest::Proc(HWND window, UINT message, WPARAM wParam, LPA
 void DesktopTest::SetUp() {
   (void)kHeadless;
   current_ = this;
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = Proc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = kClass;
-  WNDCLASSA existing;
-  if (!GetClassInfoA(wc.hInstance, kClass, &existing)) {
-    ASSERT_NE(RegisterClassA(&wc), 0);
-  }
+  RegisterTestClass(kClass, Proc);
 }
 
 void DesktopTest::TearDown() {
@@ -79,11 +73,7 @@ HWND DesktopTest::MakeWindow(DWORD exStyle, DWORD style, int x, int y, int w, in
 }
 
 void DesktopTest::Pump() {
-  MSG m;
-  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&m);
-    DispatchMessageA(&m);
-  }
+  PumpMessages();
 }
 
 std::vector<SeenMessage> DesktopTest::Seen(HWND window, UINT message) const {

@@ -2,13 +2,13 @@
 // play sign grows in, then the letters of "VEXOPLAY" drop into place one after another and
 // a bar is drawn under them. 208x200 indexed PNG frames.
 // usage: closing_generator OUT_DIR
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "tools/png/png_writer.h"
 
 namespace {
 
@@ -101,27 +101,6 @@ void DrawFrame(int k, std::vector<uint8_t>* pixels) {
     for (int x = kWidth / 2 - half; x < kWidth / 2 + half; ++x) p[y * kWidth + x] = kBar;
 }
 
-bool WritePng(const std::string& path, const std::vector<uint8_t>& pixels, const png_color* palette) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, palette, 256);
-  png_write_info(png, info);
-  for (int y = 0; y < kHeight; ++y) png_write_row(png, pixels.data() + y * kWidth);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,7 +115,7 @@ int main(int argc, char** argv) {
     DrawFrame(k, &pixels);
     char name[32];
     std::snprintf(name, sizeof name, "/frame_%05d.png", k);
-    if (!WritePng(argv[1] + std::string(name), pixels, palette)) {
+    if (!SavePalettePng(argv[1] + std::string(name), kWidth, kHeight, pixels.data(), palette)) {
       std::fprintf(stderr, "closing_generator: cannot write %s%s\n", argv[1], name);
       return 1;
     }

@@ -1,7 +1,6 @@
 // Makes the pictures and the sound of the demo video: 320x240 indexed PNG frames of
 // shapes moving over a shaded background whose sky colours cycle, and a stereo tune.
 // usage: demo_generator OUT_DIR SECONDS FPS
-#include <png.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -11,30 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/png/png_writer.h"
+
 namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
-
-bool WritePng(const std::string& path, const std::vector<uint8_t>& pixels, const png_color* palette) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, palette, 256);
-  png_write_info(png, info);
-  for (int y = 0; y < kHeight; ++y) png_write_row(png, pixels.data() + y * kWidth);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
-}
 
 // 6-bit components, as Vexo palettes store them.
 png_color Colour(double r, double g, double b) {
@@ -133,7 +113,7 @@ int main(int argc, char** argv) {
     MakeFrame(k, k / fps, &pixels, palette);
     char name[32];
     std::snprintf(name, sizeof name, "/frame_%05d.png", k);
-    if (!WritePng(dir + name, pixels, palette)) {
+    if (!SavePalettePng(dir + name, kWidth, kHeight, pixels.data(), palette)) {
       std::fprintf(stderr, "demo_generator: cannot write %s%s\n", dir.c_str(), name);
       return 1;
     }

@@ -2,8 +2,6 @@
 // PNG pictures, and an SVG of the same design (an orange disc lit from the top left,
 // with a white play sign).
 //   export_icon VEXOPLAY OUT.svg SIZE:OUT.png...
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "resources/resource_layout.h"
+#include "tools/png/png_writer.h"
 
 namespace {
 
@@ -53,26 +52,6 @@ bool IconImage(const uint8_t* file, size_t size, uint32_t pixels, std::vector<ui
     return true;
   }
   return false;
-}
-
-bool WritePng(const std::string& path, uint32_t size, const std::vector<uint8_t>& rgba) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (uint32_t y = 0; y < size; ++y) png_write_row(png, &rgba[size_t(y) * size * 4]);
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
 }
 
 // The shapes of the icon's images on a 48-unit grid: the disc of radius 23, the sign a
@@ -120,7 +99,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "export_icon: icon 101 has no %s-pixel image in 256 colours\n", arg.substr(0, colon).c_str());
       return 1;
     }
-    if (!WritePng(arg.substr(colon + 1), pixels, rgba)) {
+    if (!SaveRgbaPng(arg.substr(colon + 1), int(pixels), int(pixels), rgba.data())) {
       std::fprintf(stderr, "export_icon: cannot write %s\n", arg.substr(colon + 1).c_str());
       return 1;
     }

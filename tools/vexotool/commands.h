@@ -1,4 +1,5 @@
 #pragma once
+// The vexotool commands, each run with its own command line.
 
 // Each vexotool command takes the arguments after its name and returns the exit status.
 int RunInfoCommand(int argc, char** argv);

@@ -1,3 +1,4 @@
+// vexotool's entry: runs the command named first, or prints the usage.
 #include <cstdio>
 #include <cstring>
 

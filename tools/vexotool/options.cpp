@@ -1,3 +1,4 @@
+// Splitting "--name=value" options, asking for help, and option errors.
 #include "tools/vexotool/options.h"
 
 #include <cstdio>

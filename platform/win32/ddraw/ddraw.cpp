@@ -1,3 +1,4 @@
+// DirectDrawCreate and the DirectDraw object: capabilities, cooperative level, the primary surface.
 #include <cstring>
 
 #include "platform/win32/ddraw/ddraw_faults.h"

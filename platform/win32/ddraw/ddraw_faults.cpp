@@ -1,3 +1,4 @@
+// The DirectDraw faults tests set, and the count of surface losses.
 #include "platform/win32/ddraw/ddraw_faults.h"
 
 #include "platform/win32/ddraw/ddraw_objects.h"

@@ -1,3 +1,4 @@
+// The primary surface: the screen's pixel format, locking, loss and restoring.
 #include <cstring>
 
 #include "platform/win32/ddraw/ddraw_faults.h"

@@ -1,3 +1,4 @@
+// The desktop and its screen mode, chosen from the settings at first use.
 #include "platform/win32/desktop/desktop.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Turning key, character and mouse input into messages for the window they belong to.
 #include "platform/win32/desktop/input_events.h"
 
 #include "platform/win32/desktop/desktop_state.h"

@@ -1,3 +1,4 @@
+// Parsing and replaying a VEXO_INPUT script of timed input events.
 #include "platform/win32/desktop/input_script.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Appending a line to presents.tsv for each captured present.
 #include "platform/win32/desktop/presents_log.h"
 
 #include <cinttypes>

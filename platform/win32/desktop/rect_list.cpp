@@ -1,3 +1,4 @@
+// Small lists of rectangles: adding, subtracting, clipping and their bounds.
 #include "platform/win32/desktop/rect_list.h"
 
 void RectListClear(RectList* list) { list->count = 0; }

@@ -1,3 +1,4 @@
+// PNGs of the player's area after each present that changed it.
 #include "platform/win32/desktop/screen_capture.h"
 
 #include <png.h>

@@ -1,3 +1,4 @@
+// Rows of screen pixels of any depth as 0x00RRGGBB words.
 #include "platform/win32/desktop/screen_convert.h"
 
 #include <cstring>

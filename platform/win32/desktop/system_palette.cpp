@@ -1,3 +1,4 @@
+// The 8-bit screen's system palette: static colours, nearest entries, and colours to pixels.
 #include "platform/win32/desktop/system_palette.h"
 
 #include <cstring>

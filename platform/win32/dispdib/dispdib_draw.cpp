@@ -1,3 +1,4 @@
+// Drawing a DisplayDib picture stretched over its window, and taking in its colours.
 #include <cstring>
 
 #include "platform/aligned_alloc.h"

@@ -1,3 +1,4 @@
+// DirectSoundCreate and the DirectSound object: cooperative level and creating buffers.
 #include "platform/win32/dsound/dsound_objects.h"
 #include "platform/win32/sound/sound_device.h"
 #include "platform/win32/sound/sound_faults.h"

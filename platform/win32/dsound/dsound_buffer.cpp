@@ -1,3 +1,4 @@
+// DirectSound secondary buffers: locking, play and write cursors, volume and pan.
 #include <cmath>
 #include <cstring>
 

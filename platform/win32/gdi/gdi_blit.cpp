@@ -1,3 +1,4 @@
+// Moving 8-bit pixels to the screen or bitmaps, stretched and clipped, for the blit calls.
 #include "platform/win32/gdi/gdi_blit.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Lookup tables from a DC's palette or colour table to screen pixels.
 #include "platform/win32/gdi/gdi_translate.h"
 
 #include "platform/win32/desktop/system_palette.h"

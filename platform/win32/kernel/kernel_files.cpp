@@ -1,3 +1,4 @@
+// File handles over POSIX descriptors: CreateFileA, ReadFile, SetFilePointer, GetFileSize.
 #include <cerrno>
 #include <fcntl.h>
 #include <string>

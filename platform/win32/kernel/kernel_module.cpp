@@ -1,3 +1,4 @@
+// The own executable: its string resources, LoadStringA, module handle and file name.
 #include <climits>
 #include <cstring>
 #include <string>

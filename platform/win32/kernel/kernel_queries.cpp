@@ -1,3 +1,4 @@
+// LoadModule and the process and thread ids.
 #include <sys/syscall.h>
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// Sleep, OutputDebugStringA and GetVersion.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

@@ -1,3 +1,4 @@
+// LoadLibraryA and GetProcAddress over the layer's own modules; VEXO_MISSING hides some.
 #include <cstdlib>
 #include <cstring>
 #include <string>

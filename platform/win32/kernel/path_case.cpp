@@ -1,3 +1,4 @@
+// Resolving a path's components case-insensitively, as Windows file names do.
 #include "platform/win32/kernel/path_case.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// GetProfileStringA and GetProfileIntA over the profile file.
 #include <cstdlib>
 #include <cstring>
 #include <fstream>

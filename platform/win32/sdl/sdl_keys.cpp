@@ -1,3 +1,4 @@
+// The table from SDL keys to virtual-key codes.
 #include "platform/win32/sdl/sdl_keys.h"
 
 #include "platform/win32/win32_user.h"

@@ -1,4 +1,5 @@
 #pragma once
+// SDL keys as virtual-key codes.
 #include <SDL.h>
 
 #include <cstdint>

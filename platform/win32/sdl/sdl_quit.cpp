@@ -1,3 +1,4 @@
+// Ctrl+C and SIGTERM after SDL opens, turned into the end of the player.
 #include "platform/win32/sdl/sdl_quit.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// Placing and scaling a client area in the SDL window, and mapping the mouse back.
 #include "platform/win32/sdl/view_scale.h"
 
 #include <cstring>

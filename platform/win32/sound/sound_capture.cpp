@@ -1,3 +1,4 @@
+// Writing what the sound device played into a WAV file.
 #include "platform/win32/sound/sound_capture.h"
 
 #include <sndfile.h>

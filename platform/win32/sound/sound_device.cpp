@@ -1,3 +1,4 @@
+// The one sound device: its streams mixed and played through SDL or a virtual device.
 #include "platform/win32/sound/sound_device.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The sound faults tests set.
 #include "platform/win32/sound/sound_faults.h"
 
 #include <mutex>

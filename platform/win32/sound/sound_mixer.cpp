@@ -1,3 +1,4 @@
+// Mixing streams, each at its own rate, into one run of device frames.
 #include "platform/win32/sound/sound_mixer.h"
 
 #include <cstring>

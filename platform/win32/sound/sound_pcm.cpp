@@ -1,3 +1,4 @@
+// 8 and 16-bit PCM to float frames and float frames to 16-bit PCM.
 #include "platform/win32/sound/sound_pcm.h"
 
 #include <cmath>

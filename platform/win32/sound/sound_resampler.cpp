@@ -1,3 +1,4 @@
+// The windowed-sinc resampler of stereo float frames.
 #include "platform/win32/sound/sound_resampler.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The mouse cursor: shapes, position, display count and the software cursor drawn on the screen.
 #include "platform/win32/user/cursor.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Serving a window of this process to other processes over a socket, checking each peer's user.
 #include "platform/win32/user/frontend_endpoint.h"
 
 #include <fcntl.h>

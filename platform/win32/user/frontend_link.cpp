@@ -1,3 +1,4 @@
+// Reaching windows of other processes over the front-end link: paths, peer checks, exchanges.
 #include "platform/win32/user/frontend_link.h"
 
 #include <errno.h>

@@ -1,3 +1,4 @@
+// MessageBoxA through SDL, or on standard error when headless.
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The WinG functions over GDI's DIB sections and blits.
 #include <cstring>
 
 #include "platform/win32/win32_wing.h"

@@ -1,3 +1,4 @@
+// File handles: reading, seeking and sizes, refused opens, devices, case and backslashes; string resources.
 #include <gtest/gtest.h>
 
 #include <cstdio>

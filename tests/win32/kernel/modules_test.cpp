@@ -1,3 +1,4 @@
+// Modules: the system ones and their entries, missing modules and entry points, the error mode.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

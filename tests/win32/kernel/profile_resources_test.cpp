@@ -1,3 +1,4 @@
+// Profile strings and numbers, string resources, and message boxes when headless or without a display.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -7,15 +7,11 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <thread>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,9 +20,8 @@
 #include "platform/win32/user/frontend_link.h"
 #include "platform/win32/user/frontend_wire.h"
 #include "platform/win32/win32.h"
+#include "tests/support/stub_front_end.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -110,28 +105,9 @@ TEST_F(FrontEndLink, DirectoryOpenToOthersIsNotUsed) {
 }
 
 TEST_F(FrontEndLink, StubFrontEndInAProcessOfItsOwn) {
-  const std::string stub = std::string(VEXO_BINARY_DIR) + "/tests/win32_demo/frontend_stub";
   const std::string out = runtime_ + "/stub.txt";
-  int input[2];
-  ASSERT_EQ(pipe(input), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-  posix_spawn_file_actions_addclose(&actions, input[1]);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  char* argv[] = {const_cast<char*>(stub.c_str()), const_cast<char*>("5150"),
-                  const_cast<char*>("Vexo for Windows - stub"), const_cast<char*>("8995"), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, stub.c_str(), &actions, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  close(input[0]);
-  auto printed = [&out] {
-    std::stringstream text;
-    text << std::ifstream(out).rdbuf();
-    return text.str();
-  };
-  for (int i = 0; i < 500 && printed().find("ready") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const StubFrontEnd stub = StartStubFrontEnd("5150", "Vexo for Windows - stub", "8995", out);
+  ASSERT_NE(stub.pid, 0);
   const HWND front = Handle(5150);
   ASSERT_TRUE(IsWindow(front));
   char title[32];
@@ -141,11 +117,11 @@ TEST_F(FrontEndLink, StubFrontEndInAProcessOfItsOwn) {
   char banner[48] = "VexoPlay - V4.1e  (c)";
   COPYDATASTRUCT block{4660, static_cast<DWORD>(std::strlen(banner) + 16), banner};
   SendMessageA(front, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&block));
-  close(input[1]);  // the stub ends
+  close(stub.input);  // the stub ends
   int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_EQ(waitpid(stub.pid, &status, 0), stub.pid);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(printed(), "ready\nmessage 10019 0 0\ncopydata 4660 37 VexoPlay - V4.1e  (c)\n");
+  EXPECT_EQ(ReadText(out), "ready\nmessage 10019 0 0\ncopydata 4660 37 VexoPlay - V4.1e  (c)\n");
   EXPECT_FALSE(IsWindow(front));
 }
 

@@ -1,3 +1,4 @@
+// Decoding one track's sound chunks as the player's feed does, into PCM.
 #include "tools/vexotool/audio/track_audio.h"
 
 #include <cstring>

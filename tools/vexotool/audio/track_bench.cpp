@@ -1,3 +1,4 @@
+// Timing the sound decoding of every usable track for vexotool bench.
 #include "tools/vexotool/audio/track_bench.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Writing a self-playing copy through a temporary file: the player, its patched blocks, the video.
 #include "tools/vexotool/selfplay/copy_writer.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// Finding and reading the patchable blocks in a vexoplay executable, and a copy's own video offset.
 #include "tools/vexotool/selfplay/player_blocks.h"
 
 #include <cstring>

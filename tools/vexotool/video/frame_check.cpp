@@ -1,3 +1,4 @@
+// Reading every frame of a video as a check that it decodes.
 #include "tools/vexotool/video/frame_check.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Writing indexed pictures as RGB or palette PNGs, or as binary PPM.
 #include "tools/vexotool/video/image_writer.h"
 
 #include <png.h>
@@ -20,18 +21,18 @@ std::vector<uint8_t> ToRgb(const uint8_t* pixels, uint32_t width, uint32_t heigh
   return rgb;
 }
 
-}  // namespace
-
-std::string WriteIndexedPng(const std::string& path, const uint8_t* pixels, uint32_t width, uint32_t height,
-                            uint32_t pitch, const uint8_t* palette) {
-  const std::vector<uint8_t> rgb = ToRgb(pixels, width, height, pitch, palette);
+// Rows of this format, pitch bytes apart; colourMap: 256 RGB colours for a colour-mapped
+// format, else null. Empty, or why the file could not be written.
+std::string WriteImage(const std::string& path, uint32_t width, uint32_t height, uint32_t format,
+                       const uint8_t* rows, uint32_t pitch, const uint8_t* colourMap) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   image.width = width;
   image.height = height;
-  image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), png_int_32(width * 3), nullptr)) {
+  image.format = format;
+  if (colourMap) image.colormap_entries = 256;
+  if (!png_image_write_to_file(&image, path.c_str(), 0, rows, png_int_32(pitch), colourMap)) {
     std::string why = image.message;
     png_image_free(&image);
     return "cannot write " + path + " (" + why + ")";
@@ -39,21 +40,17 @@ std::string WriteIndexedPng(const std::string& path, const uint8_t* pixels, uint
   return "";
 }
 
+}  // namespace
+
+std::string WriteIndexedPng(const std::string& path, const uint8_t* pixels, uint32_t width, uint32_t height,
+                            uint32_t pitch, const uint8_t* palette) {
+  const std::vector<uint8_t> rgb = ToRgb(pixels, width, height, pitch, palette);
+  return WriteImage(path, width, height, PNG_FORMAT_RGB, rgb.data(), width * 3, nullptr);
+}
+
 std::string WritePalettePng(const std::string& path, const uint8_t* pixels, uint32_t width, uint32_t height,
                             uint32_t pitch, const uint8_t* palette) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = width;
-  image.height = height;
-  image.format = PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = 256;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, pixels, png_int_32(pitch), palette)) {
-    std::string why = image.message;
-    png_image_free(&image);
-    return "cannot write " + path + " (" + why + ")";
-  }
-  return "";
+  return WriteImage(path, width, height, PNG_FORMAT_RGB_COLORMAP, pixels, pitch, palette);
 }
 
 std::string WriteIndexedPpm(const std::string& path, const uint8_t* pixels, uint32_t width, uint32_t height,

@@ -1,3 +1,4 @@
+// Attaching a bounded 8-bit output buffer to a video, and its size check.
 #include "tools/vexotool/video/picture_buffer.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The facts vexotool info prints about a video, as text or as a JSON line.
 #include "tools/vexotool/video/video_facts.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Parsing a video command line and opening the video it names, with one-line errors.
 #include "tools/vexotool/video/video_source.h"
 
 #include <algorithm>
