@@ -1,3 +1,4 @@
+// Token classes give the bits and recounts of the tokens they stand for; trees missing a value are refused.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// vexotool export refusals: bad options, non-Vexo, truncated and unpaced videos; no output is left behind.
 #include <gtest/gtest.h>
 
 #include <filesystem>

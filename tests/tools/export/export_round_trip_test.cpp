@@ -1,3 +1,4 @@
+// Exported files read back: lossless pictures exact, 4:2:0 pictures close, the sound in sync with them.
 #include <gtest/gtest.h>
 
 #include <cmath>

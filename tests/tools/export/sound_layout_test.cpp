@@ -1,3 +1,4 @@
+// Sound laid out by frame time: chunks never start before their frame, sample frames join across chunks.
 #include <gtest/gtest.h>
 
 #include <algorithm>

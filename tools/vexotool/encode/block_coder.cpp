@@ -1,3 +1,4 @@
+// The block coder: the codings each 4x4 block allows, the search for the fewest bits, and the tokens.
 #include "tools/vexotool/encode/block_coder.h"
 
 #include <algorithm>

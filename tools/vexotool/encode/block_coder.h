@@ -1,4 +1,5 @@
 #pragma once
+// Coding one stored picture as runs of skip, fill, mono and full blocks, and the bit costs that guide it.
 
 #include <cstdint>
 #include <vector>

@@ -1,3 +1,4 @@
+// Building a ByteTree from byte counts, and its size and preorder form in bits.
 #include "tools/vexotool/encode/byte_tree.h"
 
 ByteCode BuildByteCode(const uint64_t counts[256]) {

@@ -1,4 +1,5 @@
 #pragma once
+// ByteTrees: the Huffman codes over byte values that DPCM chunks and the trees block send.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Codes longer than 32 bits, and the flush and padding that end a bit stream.
 #include "tools/vexotool/encode/code_writer.h"
 
 void StartBits(CodeWriter* w, std::vector<uint8_t>* out) {

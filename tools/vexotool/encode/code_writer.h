@@ -1,4 +1,5 @@
 #pragma once
+// The encoder's bit writer: fields least significant bit first, appended to a byte vector.
 
 #include <cstdint>
 #include <vector>

@@ -1,3 +1,4 @@
+// DPCM coding: sample differences split into byte streams, one ByteTree each, after the first frame.
 #include "tools/vexotool/encode/dpcm_encoder.h"
 
 #include "tools/vexotool/encode/code_writer.h"

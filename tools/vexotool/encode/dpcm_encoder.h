@@ -1,4 +1,5 @@
 #pragma once
+// The DPCM encoder: one chunk's sample frames as tree-coded differences.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// vexotool encode: a Vexo file from PNG pictures and sound files.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>

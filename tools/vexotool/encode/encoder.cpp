@@ -1,3 +1,4 @@
+// A whole encode: pictures kept or quantised, coded, and written frame by frame with their sound chunks.
 #include "tools/vexotool/encode/encoder.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #pragma once
+// Encoding a Vexo file: the options, where the pictures come from, and a summary of what was written.
 
 #include <cstdint>
 #include <functional>

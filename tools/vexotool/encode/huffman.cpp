@@ -1,3 +1,4 @@
+// Building Huffman codes from weights, flattening the weights until no code exceeds 56 bits.
 #include "tools/vexotool/encode/huffman.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #pragma once
+// Huffman codes built from symbol weights, with the tree in preorder.
 
 #include <cstdint>
 #include <vector>

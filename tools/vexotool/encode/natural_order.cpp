@@ -1,3 +1,4 @@
+// Comparing names with runs of digits taken by value, fewer leading zeros first among equal values.
 #include "tools/vexotool/encode/natural_order.h"
 
 namespace {

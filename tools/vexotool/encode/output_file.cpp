@@ -1,3 +1,4 @@
+// An encode's output written through a temporary file beside it and renamed into place on success.
 #include "tools/vexotool/encode/output_file.h"
 
 #include <cerrno>

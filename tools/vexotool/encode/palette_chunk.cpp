@@ -1,3 +1,4 @@
+// Rounding to 6-bit components, and the shortest palette chunk of keep, copy and new-colour commands.
 #include "tools/vexotool/encode/palette_chunk.h"
 
 #include <array>

@@ -1,4 +1,5 @@
 #pragma once
+// The encoder's 6-bit palettes and the palette chunks that turn one into the next.
 
 #include <cstdint>
 #include <vector>

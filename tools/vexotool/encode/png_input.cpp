@@ -1,3 +1,4 @@
+// Loading PNG files with libpng as indices and palette or as 8-bit RGB; listing a directory's PNG files.
 #include "tools/vexotool/encode/png_input.h"
 
 #include <png.h>

@@ -1,4 +1,5 @@
 #pragma once
+// The PNG pictures an encode reads, and the PNG files of a directory in natural order.
 
 #include <cstdint>
 #include <string>

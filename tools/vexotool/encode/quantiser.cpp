@@ -1,3 +1,4 @@
+// Median cut and k-means over a colour histogram, and pictures mapped to the palette, optionally dithered.
 #include "tools/vexotool/encode/quantiser.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #pragma once
+// The quantiser: palettes made from colour histograms, and RGB pictures mapped to them.
 
 #include <cstddef>
 #include <cstdint>

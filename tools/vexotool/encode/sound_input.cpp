@@ -1,3 +1,4 @@
+// Loading mono or stereo sound files with libsndfile; floating-point samples scaled to 16 bits and clipped.
 #include "tools/vexotool/encode/sound_input.h"
 
 #include <sndfile.h>

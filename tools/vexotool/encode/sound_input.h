@@ -1,4 +1,5 @@
 #pragma once
+// The sound files that an encode's tracks are made from.
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,4 @@
+// A track's sound stream (cut, padded or looped to the video) and each frame's PCM, DPCM or transform chunk.
 #include "tools/vexotool/encode/sound_track.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #pragma once
+// The sound tracks of an encode: what was asked for, the lead ahead of the pictures, and each frame's chunk.
 
 #include <cstdint>
 #include <string>

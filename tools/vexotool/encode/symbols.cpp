@@ -1,3 +1,4 @@
+// Counting a frame's tokens into tree statistics, and writing them with the built trees.
 #include "tools/vexotool/encode/symbols.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #pragma once
+// The tokens of a frame's video data and the recent-value slots they are coded through.
 
 #include <cstddef>
 #include <cstdint>

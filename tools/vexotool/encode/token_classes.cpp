@@ -1,3 +1,4 @@
+// Counting tokens by class, and the statistics and bits those counts give under built trees.
 #include "tools/vexotool/encode/token_classes.h"
 
 #include "tools/vexotool/encode/symbols.h"

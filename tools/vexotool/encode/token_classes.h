@@ -1,4 +1,5 @@
 #pragma once
+// Tokens counted by class, so that recounts and bit sums need not go through every token again.
 
 #include <cstddef>
 #include <cstdint>

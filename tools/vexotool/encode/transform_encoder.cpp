@@ -1,3 +1,4 @@
+// Transform coding of a sound block: DCT or real DFT, band quantisers set for the quality, coded runs.
 #include "tools/vexotool/encode/transform_encoder.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #pragma once
+// The transform sound encoder: block sizes and critical bands by rate and channels, one block at a time.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Vexo file output: room for the header and tables, the frames, then the header, tables and trees filled in.
 #include "tools/vexotool/encode/vexo_writer.h"
 
 #include <cstring>

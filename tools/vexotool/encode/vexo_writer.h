@@ -1,4 +1,5 @@
 #pragma once
+// Writing a Vexo file: the header fields the encoder fills, the frames, the tables and trees at the end.
 
 #include <cstdint>
 #include <cstdio>

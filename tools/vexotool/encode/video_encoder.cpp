@@ -1,3 +1,4 @@
+// The video encoder's passes: frames coded several ways, trees for each, the smallest coded again and written.
 #include "tools/vexotool/encode/video_encoder.h"
 
 #include <cstring>

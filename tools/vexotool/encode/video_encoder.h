@@ -1,4 +1,5 @@
 #pragma once
+// Coding every frame of a video several ways and writing the way that makes the smallest file.
 
 #include <cstdint>
 #include <optional>

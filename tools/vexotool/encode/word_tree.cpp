@@ -1,3 +1,4 @@
+// Building the four WordTrees from statistics: escape values, ByteTrees for the leaves, the trees block.
 #include "tools/vexotool/encode/word_tree.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #pragma once
+// The WordTrees of a video: value statistics, the codes built from them and the trees block.
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,4 @@
+// A stdio file behind libebml's callbacks, keeping the first failure with the system's reason.
 #include "tools/vexotool/export/ebml_file.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Parsing the vexotool export command line: the options, their ranges and the one file named.
 #include "tools/vexotool/export/export_arguments.h"
 
 #include <cerrno>

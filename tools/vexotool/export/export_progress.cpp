@@ -1,3 +1,4 @@
+// The export's progress line, rewritten at most every 250 ms and cleared at the end.
 #include "tools/vexotool/export/export_progress.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Encoding 48 kHz sound into 20 ms Opus packets, the end padded past the pre-skip, and the Opus header.
 #include "tools/vexotool/export/opus_track.h"
 
 #include "tools/vexotool/export/resampler.h"

@@ -1,3 +1,4 @@
+// Indexed pictures enlarged into 4:2:0 YUV or GBR planes through their palette.
 #include "tools/vexotool/export/picture_planes.h"
 
 #include <vpx/vpx_image.h>

@@ -1,3 +1,4 @@
+// Resampling to 48 kHz with libsoxr; sound already at that rate passes through unchanged.
 #include "tools/vexotool/export/resampler.h"
 
 bool OpenResampler(Resampler* r, unsigned inputRate, unsigned channels, std::string* error) {

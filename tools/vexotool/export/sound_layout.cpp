@@ -1,3 +1,4 @@
+// Placing one track's decoded chunks on the frame timeline as float samples, silence filling the gaps.
 #include "tools/vexotool/export/sound_layout.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The VP9 encoder's settings (a fixed quantizer per quality, up to 4 threads), one picture compressed at a time.
 #include "tools/vexotool/export/vp9_encoder.h"
 
 #include <sched.h>

@@ -1,3 +1,4 @@
+// The export loop: each frame decoded and compressed, its sound resampled and encoded, written in time order.
 #include "tools/vexotool/export/webm_export.h"
 
 #include <deque>

@@ -1,3 +1,4 @@
+// The WebM elements through libmatroska: the head and tracks, clusters of blocks, then cues and seek head.
 #include "tools/vexotool/export/webm_writer.h"
 
 #include <ebml/EbmlHead.h>
