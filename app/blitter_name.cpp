@@ -6,8 +6,12 @@
 namespace {
 
 constexpr const char* kModeNames[] = {
-    "Automatic",          "Full screen 320x240",   "Full screen 320x200",
-    "Full screen 320x200 direct", "Standard Windows DIBs", "WinG",
+    "Automatic",
+    "Full screen 320x240",
+    "Full screen 320x200",
+    "Full screen 320x200 direct",
+    "Standard Windows DIBs",
+    "WinG",
 };
 constexpr uint32_t kWinGMode = 5;
 

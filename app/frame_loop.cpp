@@ -34,8 +34,11 @@ void ApplyNewPalette(Vexo* vexo, DisplayBuffer* display) {
     SetDisplayPalette(display, vexo->palette, 0);
   }
   if (display->usableCount < 256 && playerSettings.remapMode != 2)
-    VexoRemapColours(vexo, reinterpret_cast<const uint8_t*>(display->colourTable), display->paletteSize,
-                     display->tableLayout, kNoReservedIndex);
+    VexoRemapColours(vexo,
+                     reinterpret_cast<const uint8_t*>(display->colourTable),
+                     display->paletteSize,
+                     display->tableLayout,
+                     kNoReservedIndex);
 }
 
 // True, after one line on stderr, when the library stopped decoding (a malformed or

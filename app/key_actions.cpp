@@ -43,7 +43,6 @@ void ActOnKey(Vexo* vexo, int code) {
     case kKeyDot:
       if (!(disabled & kSkipDisabled)) playback.fileEnding = true;
       break;
-    default:
-      break;
+    default: break;
   }
 }

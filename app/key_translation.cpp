@@ -35,7 +35,6 @@ int TranslatePlayerKey(UINT message, WPARAM wParam, LPARAM lParam) {
       if (IsFunctionKey(wParam, VK_F9)) return kCodeAltF1 + static_cast<int>(wParam - VK_F1);
       if (wParam == VK_F10) return (lParam & kAltBit) ? kCodeAltF10 : kCodeF1 + 9;
       return -1;
-    default:
-      return -1;
+    default: return -1;
   }
 }

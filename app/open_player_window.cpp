@@ -13,21 +13,11 @@ uint32_t clickCount = 0;
 uint32_t DisplayModeRequest(uint32_t flags) {
   uint32_t request;
   switch (flags & WINDOW_VIDEO_TYPE) {
-    case 25:
-      request = 5;
-      break;
-    case 24:
-      request = 4;
-      break;
-    case 23:
-      request = (flags & WINDOW_DOUBLE_BUFFER) ? 2 : 3;
-      break;
-    case 22:
-      request = 1;
-      break;
-    default:
-      request = 0;
-      break;
+    case 25: request = 5; break;
+    case 24: request = 4; break;
+    case 23: request = (flags & WINDOW_DOUBLE_BUFFER) ? 2 : 3; break;
+    case 22: request = 1; break;
+    default: request = 0; break;
   }
   if (flags & WINDOW_NO_DIRECTDRAW) request += DISPLAY_NO_DIRECTDRAW;
   if (flags & WINDOW_SMOOTHING) request += DISPLAY_SMOOTHING;
@@ -55,8 +45,18 @@ HWND CreatePlayerWindow(uint32_t flags) {
   if (flags & WINDOW_THIN_BORDER) style |= WS_BORDER;
   if (!(flags & WINDOW_NO_CAPTION)) style |= WS_CAPTION;
   clientLeft = 0;
-  return CreateWindowExA(exStyle, windowClassName, captionText.c_str(), style, 0, 0, kCreateWidth, kCreateHeight,
-                         frontEndWindow, nullptr, appInstance, nullptr);
+  return CreateWindowExA(exStyle,
+                         windowClassName,
+                         captionText.c_str(),
+                         style,
+                         0,
+                         0,
+                         kCreateWidth,
+                         kCreateHeight,
+                         frontEndWindow,
+                         nullptr,
+                         appInstance,
+                         nullptr);
 }
 
 void SetUpSystemMenu(HWND window) {
@@ -89,13 +89,20 @@ void PlaceWindow(int32_t windowX, int32_t windowY) {
   const DisplayBuffer* d = playerDisplay;
   const int32_t x = windowX != -1 ? windowX : Centred(GetSystemMetrics(SM_CXSCREEN), d->outWidth, clientLeft);
   const int32_t y = windowY != -1 ? windowY : Centred(GetSystemMetrics(SM_CYSCREEN), d->outHeight, clientTop);
-  MoveWindow(playerWindow, x, y, static_cast<int>(d->outWidth) + frameExtraWidth,
-             static_cast<int>(d->outHeight) + frameExtraHeight, TRUE);
+  MoveWindow(playerWindow,
+             x,
+             y,
+             static_cast<int>(d->outWidth) + frameExtraWidth,
+             static_cast<int>(d->outHeight) + frameExtraHeight,
+             TRUE);
   SendMessageA(playerWindow, WM_NCPAINT, 1, 0);
 }
 
 bool OpenBuffer(uint32_t width, uint32_t height, uint32_t flags) {
-  playerDisplay = OpenDisplay(playerWindow, DisplayModeRequest(flags), width, height,
+  playerDisplay = OpenDisplay(playerWindow,
+                              DisplayModeRequest(flags),
+                              width,
+                              height,
                               static_cast<uint32_t>(playerSettings.stretchWidth),
                               static_cast<uint32_t>(playerSettings.stretchHeight));
   return playerDisplay != nullptr;

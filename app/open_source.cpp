@@ -1,7 +1,6 @@
 // Opening the source a name denotes: a file, a video at an offset of the executable, or the closing animation.
 #include "app/open_source.h"
 
-
 #include "app/playback_state.h"
 #include "app/player_settings.h"
 #include "platform/timer.h"
@@ -21,8 +20,13 @@ uint32_t DecimalAt(const char* text) {
 
 // Opens path and moves to offset; keeps the handle in sourceHandle. Null on failure.
 Vexo* OpenAtOffset(const char* path, uint32_t offset) {
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(path,
+                            GENERIC_READ,
+                            FILE_SHARE_READ,
+                            nullptr,
+                            OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   LONG high = 0;
   Vexo* vexo = nullptr;
@@ -60,7 +64,6 @@ Vexo* OpenSource() {
     return VexoOpenMemory(closingVideo, closingVideoSize, playerSettings.openFlags | VEXO_MEMORY_IMAGE, 0);
   }
   const size_t bar = name.find('|');
-  if (bar != std::string::npos)
-    return OpenAtOffset(name.substr(0, bar).c_str(), DecimalAt(name.c_str() + bar + 1));
+  if (bar != std::string::npos) return OpenAtOffset(name.substr(0, bar).c_str(), DecimalAt(name.c_str() + bar + 1));
   return VexoOpen(WithDefaultExtension(name).c_str(), playerSettings.openFlags, playerSettings.extraBufferBytes);
 }

@@ -92,7 +92,8 @@ bool ParseSwitches(PlayerSettings& s, std::string& line) {
   if (FindFlagSwitch(line, 'N')) s.openFlags |= VEXO_NEVER_SKIP;
   if (FindFlagSwitch(line, '@')) s.noMmx = true;
   if (FindFlagSwitch(line, 'G')) s.openFlags |= VEXO_FILL_RING;
-  const int32_t tracks = FindNumberSwitch(line, 'T', static_cast<int32_t>((s.openFlags & VEXO_TRACK_BITS) / VEXO_TRACK_0));
+  const int32_t tracks =
+      FindNumberSwitch(line, 'T', static_cast<int32_t>((s.openFlags & VEXO_TRACK_BITS) / VEXO_TRACK_0));
   s.openFlags = (s.openFlags & ~VEXO_TRACK_BITS) | (static_cast<uint32_t>(tracks) & 0x7F) * VEXO_TRACK_0;
   ApplyHeightMode(s, line);
   ApplyFrameRate(s, line);

@@ -22,6 +22,10 @@ void ReportGraphicsError() { ShowMessage(kPlayerName, " Error opening graphics b
 void ReportDecodeStop(const std::string& name, const Vexo* vexo) {
   const char* what = vexo->readFailed == VEXO_SHORT_READ ? "truncated at frame" : "malformed frame";
   const char* why = vexo->frameError ? vexo->frameError : "unreadable";
-  std::fprintf(stderr, "vexoplay: %s: %s %u (%s)\n", name.empty() ? "closing animation" : ShownName(name).c_str(),
-               what, vexo->currentFrame, why);
+  std::fprintf(stderr,
+               "vexoplay: %s: %s %u (%s)\n",
+               name.empty() ? "closing animation" : ShownName(name).c_str(),
+               what,
+               vexo->currentFrame,
+               why);
 }

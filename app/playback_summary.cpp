@@ -37,7 +37,8 @@ struct Text {
   }
   // "whole.tenth" of numerator / divisor, the tenth cut off; 64-bit so long runs stay right.
   void Tenths(uint64_t numerator, uint64_t divisor) {
-    Add("%llu.%llu", static_cast<unsigned long long>(numerator / divisor),
+    Add("%llu.%llu",
+        static_cast<unsigned long long>(numerator / divisor),
         static_cast<unsigned long long>(numerator * 10 / divisor % 10));
   }
   void Percentage(uint32_t t, uint32_t total) { Tenths(uint64_t(t) * 100, total); }

@@ -54,21 +54,12 @@ void FollowMinimised(HWND window, WPARAM command) {
 
 LRESULT CALLBACK PlayerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    case WM_PAINT:
-      Paint(window);
-      return 0;
-    case WM_CLOSE:
-      QueueKey(241);
-      return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_PAINT: Paint(window); return 0;
+    case WM_CLOSE: QueueKey(241); return 0;
     case WM_QUERYENDSESSION:
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_WINDOWPOSCHANGING:
-      AlignOnScreen(reinterpret_cast<WINDOWPOS*>(lParam));
-      break;
+    case WM_ERASEBKGND: return 1;
+    case WM_WINDOWPOSCHANGING: AlignOnScreen(reinterpret_cast<WINDOWPOS*>(lParam)); break;
     case WM_NCHITTEST:
     case kFullScreenActivate:
       if (FullScreenDisplay()) return HTCLIENT;
@@ -81,21 +72,14 @@ LRESULT CALLBACK PlayerWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
       QueueKey(static_cast<uint8_t>(code));
       return 0;
     }
-    case WM_SYSCOMMAND:
-      FollowMinimised(window, wParam & 0xFFF0);
-      break;
-    case WM_LBUTTONUP:
-      ++clickCount;
-      return 0;
-    case WM_RBUTTONUP:
-      return 0;
-    case WM_QUERYNEWPALETTE:
-      return RealisePalette();
+    case WM_SYSCOMMAND: FollowMinimised(window, wParam & 0xFFF0); break;
+    case WM_LBUTTONUP: ++clickCount; return 0;
+    case WM_RBUTTONUP: return 0;
+    case WM_QUERYNEWPALETTE: return RealisePalette();
     case WM_PALETTECHANGED:
       if (reinterpret_cast<HWND>(wParam) == window) return 0;
       return RealisePalette();
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -29,8 +29,12 @@ bool PrepareDisplay(Vexo* vexo) {
   playback.centreX = (d->width - vexo->width) / 2;
   playback.centreY = (d->rows - vexo->height) / 2;
   if (!s.soundOnly)
-    VexoSetOutputBuffer(vexo, static_cast<int32_t>(playback.centreX), static_cast<int32_t>(playback.centreY),
-                        static_cast<int32_t>(d->pitch), static_cast<int32_t>(d->rows), d->pixels,
+    VexoSetOutputBuffer(vexo,
+                        static_cast<int32_t>(playback.centreX),
+                        static_cast<int32_t>(playback.centreY),
+                        static_cast<int32_t>(d->pitch),
+                        static_cast<int32_t>(d->rows),
+                        d->pixels,
                         d->bottomUp ? OUTPUT_BOTTOM_UP : 0);
   playback.lastFrameReached = false;
   return true;

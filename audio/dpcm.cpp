@@ -90,7 +90,9 @@ inline uint32_t Take(ChunkBits& r, const DpcmTrees& t, int k, uint32_t e) {
 }
 
 // One tree-coded byte; needs 10 buffered bits.
-inline uint32_t Decode(ChunkBits& r, const DpcmTrees& t, int k) { return Take(r, t, k, t.lookup[k][r.bits & t.mask[k]]); }
+inline uint32_t Decode(ChunkBits& r, const DpcmTrees& t, int k) {
+  return Take(r, t, k, t.lookup[k][r.bits & t.mask[k]]);
+}
 
 // Lookup entries gathered while a tree is read, by depth: at most 2^d at depth d, and at
 // most ByteTreeWords at the deepest, so depth d starts at 2^d - 1.
@@ -228,8 +230,8 @@ uint32_t DecodeFrames(ChunkBits bits, const DpcmTrees& t, uint8_t* ringStart, ui
 
 }  // namespace
 
-uint32_t DpcmDecode(const uint8_t* data, const uint8_t* dataEnd, uint32_t length, void* scratch,
-                    uint8_t* ringStart, uint8_t* ringEnd, uint8_t* writePos) {
+uint32_t DpcmDecode(const uint8_t* data, const uint8_t* dataEnd, uint32_t length, void* scratch, uint8_t* ringStart,
+                    uint8_t* ringEnd, uint8_t* writePos) {
   if (dataEnd < data || writePos < ringStart || writePos >= ringEnd) return 0;
   ChunkBits r{data, static_cast<size_t>(dataEnd - data), 0, 0, 0};
   r.Refill();

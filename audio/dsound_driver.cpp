@@ -268,8 +268,7 @@ bool DsOpenTrack(SoundTrack* s, uint32_t flags) {
     if (ds.bufferCount == 0) ReleaseOwnedObject();
     return false;
   }
-  if (!ds.tracks)
-    ds.timerId = timeSetEvent(kServicePeriodMs, kServiceResolutionMs, ServiceTick, 0, TIME_PERIODIC);
+  if (!ds.tracks) ds.timerId = timeSetEvent(kServicePeriodMs, kServiceResolutionMs, ServiceTick, 0, TIME_PERIODIC);
   s->nextTrack = ds.tracks;
   ds.tracks = s;
   return true;
@@ -349,7 +348,7 @@ void DsSetVolumePan(SoundTrack* s, uint32_t volume, uint32_t pan) {
   if (!s->dsBuffer) return;
   uint32_t v = volume < 0x8000 ? volume : 0x8000;
   uint32_t p = pan > 0xFFFF ? 127 : pan * 127 / 65535;
-  LONG panValue = p < 64 ? DirectSoundVolumeTable(static_cast<int>(2 * p))
+  LONG panValue = p < 64    ? DirectSoundVolumeTable(static_cast<int>(2 * p))
                   : p == 64 ? 0
                             : -DirectSoundVolumeTable(static_cast<int>(2 * (127 - p)));
   s->dsBuffer->SetPan(panValue);
@@ -365,14 +364,20 @@ bool SelectDirectSound(IDirectSound* object) {
   UINT previous = SetErrorMode(0x8000);
   ds.library = LoadLibraryA("DSOUND.DLL");
   SetErrorMode(previous);
-  ds.create = ds.library ? reinterpret_cast<DirectSoundCreateFn>(GetProcAddress(ds.library, "DirectSoundCreate"))
-                         : nullptr;
+  ds.create =
+      ds.library ? reinterpret_cast<DirectSoundCreateFn>(GetProcAddress(ds.library, "DirectSoundCreate")) : nullptr;
   if (!ds.create) {
     ds.object = nullptr;
     return false;
   }
-  InstalledSoundDriver = SoundDriver{DsService,     DsOpenTrack,      DsCloseTrack,    DsPlayedBytes,
-                                     DsFlushTrack,  DsReleaseDevice,  DsAcquireDevice, DsSetVolumePan};
+  InstalledSoundDriver = SoundDriver{DsService,
+                                     DsOpenTrack,
+                                     DsCloseTrack,
+                                     DsPlayedBytes,
+                                     DsFlushTrack,
+                                     DsReleaseDevice,
+                                     DsAcquireDevice,
+                                     DsSetVolumePan};
   return true;
 }
 

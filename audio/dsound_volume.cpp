@@ -9,8 +9,7 @@ struct VolumeTable {
   int16_t entries[128];
   VolumeTable() {
     entries[0] = -10000;
-    for (int i = 1; i < 128; ++i)
-      entries[i] = static_cast<int16_t>(std::lround(2000.0 * std::log10(i / 127.0)));
+    for (int i = 1; i < 128; ++i) entries[i] = static_cast<int16_t>(std::lround(2000.0 * std::log10(i / 127.0)));
   }
 };
 

@@ -25,7 +25,6 @@ constexpr uint32_t kFractionFold = 262144000;  // 256000 x 1024
 
 uint32_t RoundUp4(uint64_t n) { return static_cast<uint32_t>((n + 3) & ~uint64_t{3}); }
 
-
 uint32_t ExpectedBytes(const SoundTrack* c) { return c->expectedBytes + c->expectedFraction / 1024; }
 uint32_t LateThreshold(const SoundTrack* c) { return c->expectedBytes + c->lateThresholdFx / 1024; }
 
@@ -208,8 +207,8 @@ void FeedAudio(Vexo* v) {
       } else if (s->transformDecoder) {
         L = DecodeTransform(s, chunk, L, s->ringSize - queued - P);
       } else {
-        uint32_t written = DpcmDecode(chunk.data, chunk.data + chunk.bytes, L, DpcmScratch, s->ringStart,
-                                      s->ringEnd, s->writePos);
+        uint32_t written =
+            DpcmDecode(chunk.data, chunk.data + chunk.bytes, L, DpcmScratch, s->ringStart, s->ringEnd, s->writePos);
         // A payload that decodes short (malformed, or a layout of its own) leaves silence.
         if (written < L) FillRing(s, RingAdvance(s, s->writePos, written), L - written);
       }
@@ -334,8 +333,6 @@ void ReleaseIdleSoundState() {
   }
 }
 
-uint32_t ClockTrackTopUps(const Vexo* v) {
-  return v->clockTrack == -1 ? 0 : v->tracks[v->clockTrack]->topUpCount;
-}
+uint32_t ClockTrackTopUps(const Vexo* v) { return v->clockTrack == -1 ? 0 : v->tracks[v->clockTrack]->topUpCount; }
 
 void ServiceSoundDriver() { Service(); }

@@ -39,8 +39,7 @@ float QuantiserStep(uint32_t q) {
   return static_cast<float>(std::pow(10.0, static_cast<double>(kQuantiserConstant) * q));
 }
 
-void ReadTransformChannel(TransformBits& bits, const uint32_t* bandStarts, uint32_t bandCount,
-                          uint32_t n, float* c) {
+void ReadTransformChannel(TransformBits& bits, const uint32_t* bandStarts, uint32_t bandCount, uint32_t n, float* c) {
   c[0] = DecodeCodedFloat(ReadTransformBits(bits, 29));
   c[1] = DecodeCodedFloat(ReadTransformBits(bits, 29));
   float step[TransformMaxBands];

@@ -12,5 +12,4 @@ float DecodeCodedFloat(uint32_t bits);
 float QuantiserStep(uint32_t q);
 
 // Reads one channel's fields (coefficients 0 and 1, the quantisers, the runs) into c[0..n-1].
-void ReadTransformChannel(TransformBits& bits, const uint32_t* bandStarts, uint32_t bandCount,
-                          uint32_t n, float* c);
+void ReadTransformChannel(TransformBits& bits, const uint32_t* bandStarts, uint32_t bandCount, uint32_t n, float* c);

@@ -19,9 +19,7 @@ constexpr uint32_t kMaxCoefficients = 4096;
 
 // Quarter of the cosine table: the DCT needs angles in steps of pi / 2N, the real DFT
 // steps of 2 pi / N.
-uint32_t TableQuarter(const TransformDecoder* d) {
-  return d->useDct ? d->transformLength : d->transformLength / 4;
-}
+uint32_t TableQuarter(const TransformDecoder* d) { return d->useDct ? d->transformLength : d->transformLength / 4; }
 
 void ConvertSamples(const TransformDecoder* d, const float* x) {
   const uint32_t n = d->transformLength, channels = d->transformChannels;
@@ -80,8 +78,8 @@ TransformDecoder* TransformOpen(uint32_t rate, uint32_t channels, uint32_t useDc
   return d;
 }
 
-void TransformDecodeBlock(TransformDecoder* d, const int16_t** samples, uint32_t* byteCount,
-                          const uint8_t* data, const uint8_t* dataEnd, const uint8_t** next) {
+void TransformDecodeBlock(TransformDecoder* d, const int16_t** samples, uint32_t* byteCount, const uint8_t* data,
+                          const uint8_t* dataEnd, const uint8_t** next) {
   const uint32_t n = d->transformLength, quarter = TableQuarter(d);
   if (d->fftWork[0] == 0) {
     BuildQuarterCosines(d->fftTables, quarter);

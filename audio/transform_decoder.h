@@ -25,7 +25,7 @@ TransformDecoder* TransformOpen(uint32_t rate, uint32_t channels, uint32_t useDc
 // Decodes the block at data (never reading at or past dataEnd; missing bits read as 0).
 // samples receives outputBuffer, byteCount blockBytes - overlapBytes, next the word after
 // the block (at most dataEnd). Any output address may be null.
-void TransformDecodeBlock(TransformDecoder* d, const int16_t** samples, uint32_t* byteCount,
-                          const uint8_t* data, const uint8_t* dataEnd, const uint8_t** next);
+void TransformDecodeBlock(TransformDecoder* d, const int16_t** samples, uint32_t* byteCount, const uint8_t* data,
+                          const uint8_t* dataEnd, const uint8_t** next);
 
 void TransformClose(TransformDecoder* d);

@@ -180,8 +180,13 @@ void WaveSetVolumePan(SoundTrack* s, uint32_t volume, uint32_t pan) {
 
 bool UseWaveOut() {
   if (SoundDriverInstalled()) return false;
-  InstalledSoundDriver = SoundDriver{WaveService,      WaveOpenTrack,       WaveCloseTrack,
-                                     WavePlayedBytes,  WaveFlushTrack,      WaveReleaseDevice,
-                                     WaveAcquireDevice, WaveSetVolumePan};
+  InstalledSoundDriver = SoundDriver{WaveService,
+                                     WaveOpenTrack,
+                                     WaveCloseTrack,
+                                     WavePlayedBytes,
+                                     WaveFlushTrack,
+                                     WaveReleaseDevice,
+                                     WaveAcquireDevice,
+                                     WaveSetVolumePan};
   return true;
 }

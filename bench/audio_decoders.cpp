@@ -78,8 +78,13 @@ void DpcmRealtime(benchmark::State& state, int noise) {
   for (auto _ : state) {
     uint8_t* pos = ring.data();
     for (const std::vector<uint8_t>& p : payloads) {
-      uint32_t n = DpcmDecode(p.data(), p.data() + p.size(), framesPerChunk * 4, scratch.data(), ring.data(),
-                              ring.data() + ring.size(), pos);
+      uint32_t n = DpcmDecode(p.data(),
+                              p.data() + p.size(),
+                              framesPerChunk * 4,
+                              scratch.data(),
+                              ring.data(),
+                              ring.data() + ring.size(),
+                              pos);
       pos += n;
       if (pos >= ring.data() + ring.size()) pos -= ring.size();
     }

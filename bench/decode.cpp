@@ -69,10 +69,12 @@ void BuildScene(Scene* s, Content content, bool sixteen) {
       double x = std::uniform_real_distribution<double>(0, weight[0] + weight[1] + weight[2] + weight[3])(rng);
       type = 0;
       while (type < 3 && x >= weight[type]) x -= weight[type++];
-      do value = pick(*f.trees.tree[3]); while ((value & 3) != type || ((value >> 2) & 63) == 63);
+      do value = pick(*f.trees.tree[3]);
+      while ((value & 3) != type || ((value >> 2) & 63) == 63);
     }
     type = value & 3;
-    BlockRun run(value, std::min(RunIndexBlocks((value >> 2) & 63), kBlocks - done),
+    BlockRun run(value,
+                 std::min(RunIndexBlocks((value >> 2) & 63), kBlocks - done),
                  type == 1 ? (content == FULL ? 0 : rng() % 3) : 0);
     for (uint32_t i = 0; type < 2 && i < run.blocks; ++i) {
       std::array<uint16_t, 8> v{};
@@ -109,8 +111,6 @@ void DecodeFrames(benchmark::State& state) {
 }
 
 // Arguments: content (0 mixed, 1 full, 2 fill, 3 skip), bits per pixel, MmxLevel.
-BENCHMARK(DecodeFrames)
-    ->ArgsProduct({{MIXED, FULL, FILL, SKIP}, {8, 16}, {1, 2}})
-    ->ArgNames({"content", "bpp", "mmx"});
+BENCHMARK(DecodeFrames)->ArgsProduct({{MIXED, FULL, FILL, SKIP}, {8, 16}, {1, 2}})->ArgNames({"content", "bpp", "mmx"});
 
-} // namespace
+}  // namespace

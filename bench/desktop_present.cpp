@@ -34,8 +34,8 @@ Scene& TheScene() {
     wc.lpfnWndProc = Proc;
     wc.lpszClassName = "BenchWindow";
     RegisterClassA(&wc);
-    s.window = CreateWindowExA(0, "BenchWindow", "bench", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
-                               nullptr, nullptr, nullptr);
+    s.window = CreateWindowExA(
+        0, "BenchWindow", "bench", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
     struct {
       BITMAPINFOHEADER h;
       RGBQUAD colours[256];
@@ -47,8 +47,8 @@ Scene& TheScene() {
     s.memory = CreateCompatibleDC(screen);
     ReleaseDC(nullptr, screen);
     void* bits = nullptr;
-    SelectObject(s.memory, CreateDIBSection(s.memory, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits,
-                                            nullptr, 0));
+    SelectObject(s.memory,
+                 CreateDIBSection(s.memory, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0));
     s.bits = static_cast<uint8_t*>(bits);
     for (int i = 0; i < kWidth * kHeight; ++i) s.bits[i] = static_cast<uint8_t>(i * 7);
     MSG m;

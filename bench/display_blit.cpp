@@ -57,8 +57,18 @@ struct Scene {
     wc.lpszClassName = "BenchPlayer";
     WNDCLASSA existing;
     if (!GetClassInfoA(nullptr, wc.lpszClassName, &existing)) RegisterClassA(&wc);
-    window = CreateWindowExA(0, "BenchPlayer", "bench", WS_POPUP | WS_VISIBLE, 16, 16, static_cast<int>(outWidth),
-                             static_cast<int>(outHeight), nullptr, nullptr, nullptr, nullptr);
+    window = CreateWindowExA(0,
+                             "BenchPlayer",
+                             "bench",
+                             WS_POPUP | WS_VISIBLE,
+                             16,
+                             16,
+                             static_cast<int>(outWidth),
+                             static_cast<int>(outHeight),
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             nullptr);
     SetFocus(window);
     display = OpenDisplay(window, request, kWidth, kHeight, outWidth, outHeight);
     uint8_t palette[768];
@@ -92,7 +102,13 @@ struct Scene {
     display->queueCursor = display->queue;
     display->queueCount = 0;
     for (int i = 0; i < count; ++i)
-      if (BlitDisplay(display, dc, 0, 0, rects[i].left, rects[i].top, rects[i].right - rects[i].left,
+      if (BlitDisplay(display,
+                      dc,
+                      0,
+                      0,
+                      rects[i].left,
+                      rects[i].top,
+                      rects[i].right - rects[i].left,
                       rects[i].bottom - rects[i].top))
         break;
     display->queueState = QUEUE_REPLAY;

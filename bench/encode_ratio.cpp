@@ -56,9 +56,12 @@ std::vector<InputImage> MakeAnimation(Content content) {
           const int cy = int(120 + 80 * std::sin(0.05 * k * (1 + s % 2) + s));
           const int dx = x - cx, dy = y - cy, d2 = dx * dx + dy * dy;
           if (d2 >= r * r) continue;
-          if (content == kFlat) v = 32 + 32 * s;
-          else if (content == kTextured) v = 32 + 32 * s + ((x * 7 + y * 3 + (x ^ y)) & 15);
-          else v = 32 + 32 * s + 31 - int(31.99 * std::sqrt(double(d2)) / r);
+          if (content == kFlat)
+            v = 32 + 32 * s;
+          else if (content == kTextured)
+            v = 32 + 32 * s + ((x * 7 + y * 3 + (x ^ y)) & 15);
+          else
+            v = 32 + 32 * s + 31 - int(31.99 * std::sqrt(double(d2)) / r);
         }
         f.pixels[y * kWidth + x] = uint8_t(v);
       }

@@ -96,7 +96,8 @@ void BM_Export320x240(benchmark::State& state) {
   for (auto _ : state)
     if (RunExportCommand(int(argv.size()), argv.data()) != 0) state.SkipWithError("export failed");
   std::remove(out.c_str());
-  state.counters["realtime_factor"] = benchmark::Counter(kSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["realtime_factor"] =
+      benchmark::Counter(kSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Export320x240)->Unit(benchmark::kMillisecond)->UseRealTime();
 

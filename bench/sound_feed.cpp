@@ -17,7 +17,7 @@
 namespace {
 
 constexpr uint32_t kRate = 22050;
-constexpr uint32_t kFrameTime = 6667;    // 15 frames a second
+constexpr uint32_t kFrameTime = 6667;     // 15 frames a second
 constexpr uint32_t kFrameSamples = 1470;  // sample frames per video frame
 
 SoundDriver SilentDriver() {

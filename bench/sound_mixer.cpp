@@ -51,9 +51,9 @@ void MixTwoStreams(benchmark::State& state) {
     EncodePcm16(mixer->left, mixer->right, period, out.data());
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["corePercent"] = benchmark::Counter(
-      period / static_cast<double>(deviceRate) / 100.0,
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["corePercent"] =
+      benchmark::Counter(period / static_cast<double>(deviceRate) / 100.0,
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   for (auto& stream : streams) FreeResampler(stream.resampler);
   FreeMixer(mixer);
 }

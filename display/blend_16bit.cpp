@@ -9,8 +9,7 @@ void BuildBlendTable16(uint16_t* table, const uint8_t* palette, uint32_t format)
   for (int a = 0; a < 256; ++a) {
     const uint8_t* ca = palette + 3 * a;
     for (int b = 0; b < 256; ++b)
-      for (int k = 0; k < 3; ++k)
-        averages[3 * b + k] = static_cast<uint8_t>(ca[k] / 2 + palette[3 * b + k] / 2);
+      for (int k = 0; k < 3; ++k) averages[3 * b + k] = static_cast<uint8_t>(ca[k] / 2 + palette[3 * b + k] / 2);
     if (IsFormat565(format))
       PaletteTo565(table + a * 256, averages);
     else

@@ -48,8 +48,7 @@ void BuildBlendTable8(uint8_t* table, const uint8_t* palette) {
     const uint8_t* ca = palette + 3 * a;
     for (int b = a + 1; b < 256; ++b) {
       const uint8_t* cb = palette + 3 * b;
-      table[a * 256 + b] =
-          Nearest(entries, (ca[0] + cb[0]) / 2, (ca[1] + cb[1]) / 2, (ca[2] + cb[2]) / 2);
+      table[a * 256 + b] = Nearest(entries, (ca[0] + cb[0]) / 2, (ca[1] + cb[1]) / 2, (ca[2] + cb[2]) / 2);
     }
   }
   for (int a = 0; a < 256; ++a) {

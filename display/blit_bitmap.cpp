@@ -178,10 +178,19 @@ void DrawDirect(BlitCall* call, POINT screen) {
   }
   if (!ClipToSurface(d, call->surface, screen, &r)) return;
   const LONG bytesX = (d->converterFormat & FORMAT_DEPTH_BITS) ? 2 * screen.x : screen.x;
-  uint8_t* corner = static_cast<uint8_t*>(call->surface.lpSurface) +
-                    static_cast<ptrdiff_t>(screen.y) * call->surface.lPitch + bytesX;
-  ConvertRect(d->converter, corner, call->surface.lPitch, r.srcX, r.srcY, d->pixels, static_cast<int32_t>(d->pitch),
-              r.srcX, r.srcY, r.w, r.h);
+  uint8_t* corner =
+      static_cast<uint8_t*>(call->surface.lpSurface) + static_cast<ptrdiff_t>(screen.y) * call->surface.lPitch + bytesX;
+  ConvertRect(d->converter,
+              corner,
+              call->surface.lPitch,
+              r.srcX,
+              r.srcY,
+              d->pixels,
+              static_cast<int32_t>(d->pitch),
+              r.srcX,
+              r.srcY,
+              r.w,
+              r.h);
 }
 
 }  // namespace

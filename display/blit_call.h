@@ -7,13 +7,13 @@ struct BlitCall {
   HDC dc;
   HPALETTE oldPalette;
   bool ownDc;
-  bool first;     // the current rectangle is the first one drawn in this call
-  bool useGdi;    // this call fell back from direct drawing
-  bool locked;    // the primary surface is locked
-  bool stop;      // nothing more is drawn in this call (invisible window)
+  bool first;   // the current rectangle is the first one drawn in this call
+  bool useGdi;  // this call fell back from direct drawing
+  bool locked;  // the primary surface is locked
+  bool stop;    // nothing more is drawn in this call (invisible window)
   int32_t hiddenCount;
   int32_t result;
-  POINT origin;   // the client area's top-left on the screen
+  POINT origin;  // the client area's top-left on the screen
   DDSURFACEDESC surface;
   QueuedRect rect;  // the current rectangle
 };

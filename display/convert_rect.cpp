@@ -34,9 +34,8 @@ ptrdiff_t DestinationOffset(int32_t kind, ptrdiff_t pitch, ptrdiff_t x, ptrdiff_
 
 }  // namespace
 
-void ConvertRect(const PixelConverter* converter, void* dst, int32_t dstPitch, int32_t dstX,
-                 int32_t dstY, const uint8_t* src, int32_t srcPitch, int32_t srcX, int32_t srcY,
-                 int32_t width, int32_t height) {
+void ConvertRect(const PixelConverter* converter, void* dst, int32_t dstPitch, int32_t dstX, int32_t dstY,
+                 const uint8_t* src, int32_t srcPitch, int32_t srcX, int32_t srcY, int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return;
   const ConvertKernel kernel = KernelFor(converter->kind);
   if (!kernel) return;

@@ -21,12 +21,9 @@ LRESULT CALLBACK MouseTypeProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       EndPaint(window, &paint);
       return 0;
     }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_DESTROY:
-      return 0;
-    default:
-      return DefWindowProcA(window, message, wParam, lParam);
+    case WM_ERASEBKGND: return 1;
+    case WM_DESTROY: return 0;
+    default: return DefWindowProcA(window, message, wParam, lParam);
   }
 }
 
@@ -81,8 +78,18 @@ uint32_t CursorTest(IDirectDrawSurface* surface, HCURSOR cursor) {
   RegisterClassA(&wc);
   POINT cursorAt{};
   GetCursorPos(&cursorAt);
-  HWND window = CreateWindowExA(WS_EX_TOPMOST, kClass, "", WS_POPUP | WS_VISIBLE, cursorAt.x - 16, cursorAt.y - 16,
-                                32, 32, nullptr, nullptr, instance, nullptr);
+  HWND window = CreateWindowExA(WS_EX_TOPMOST,
+                                kClass,
+                                "",
+                                WS_POPUP | WS_VISIBLE,
+                                cursorAt.x - 16,
+                                cursorAt.y - 16,
+                                32,
+                                32,
+                                nullptr,
+                                nullptr,
+                                instance,
+                                nullptr);
   uint32_t answer = 0;
   int count = 0;  // ShowCursor calls net of each other: hides minus shows
   HCURSOR before = nullptr;

@@ -43,14 +43,12 @@ void SetUpAcceleration(DisplayBuffer* d, decltype(&DirectDrawCreate) create, boo
   if (d->directDraw->SetCooperativeLevel(d->window, DDSCL_NORMAL) != DD_OK) return GiveUp(d);
   DDCAPS driver{}, emulation{};
   driver.dwSize = emulation.dwSize = sizeof(DDCAPS);
-  if (d->directDraw->GetCaps(&driver, &emulation) != DD_OK || (driver.dwCaps & DDCAPS_BANKSWITCHED))
-    return GiveUp(d);
+  if (d->directDraw->GetCaps(&driver, &emulation) != DD_OK || (driver.dwCaps & DDCAPS_BANKSWITCHED)) return GiveUp(d);
   DDSURFACEDESC desc{};
   desc.dwSize = kSurfaceDescSize;
   desc.dwFlags = DDSD_CAPS;
   desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-  if (d->directDraw->CreateSurface(&desc, &d->primarySurface, nullptr) != DD_OK || !d->primarySurface)
-    return GiveUp(d);
+  if (d->directDraw->CreateSurface(&desc, &d->primarySurface, nullptr) != DD_OK || !d->primarySurface) return GiveUp(d);
   uint32_t format = !d->stretched ? FORMAT_1X : smoothing ? FORMAT_SMOOTH : interlaced ? FORMAT_INTERLACE : FORMAT_2X;
   uint32_t depthBits = 0;
   if (!DepthBits(d->primarySurface, &depthBits)) return GiveUp(d);

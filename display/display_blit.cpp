@@ -15,16 +15,27 @@ void DrawStandardDib(BlitCall* call) {
   DisplayBuffer* d = call->display;
   const QueuedRect& r = call->rect;
   if (call->first) {
-    SetSharedHeader(static_cast<LONG>(d->pitch), d->bottomUp ? static_cast<LONG>(d->rows) : -static_cast<LONG>(d->rows));
+    SetSharedHeader(static_cast<LONG>(d->pitch),
+                    d->bottomUp ? static_cast<LONG>(d->rows) : -static_cast<LONG>(d->rows));
     SetStretchBltMode(call->dc, COLORONCOLOR);
   }
   const uint32_t destX = static_cast<uint32_t>(r.srcX) * d->outWidth / d->width;
   const uint32_t destY = static_cast<uint32_t>(r.srcY) * d->outHeight / d->rows;
   const uint32_t destW = static_cast<uint32_t>(r.w) * d->outWidth / d->width;
   const uint32_t destH = static_cast<uint32_t>(r.h) * d->outHeight / d->rows;
-  StretchDIBits(call->dc, Short(r.x + static_cast<int64_t>(destX)), Short(r.y + static_cast<int64_t>(destY)),
-                Short(destW), Short(destH), Short(r.srcX), Short(static_cast<int64_t>(d->rows) - r.srcY - r.h),
-                Short(r.w), Short(r.h), d->pixels, SharedInfo(), DIB_PAL_COLORS, SRCCOPY);
+  StretchDIBits(call->dc,
+                Short(r.x + static_cast<int64_t>(destX)),
+                Short(r.y + static_cast<int64_t>(destY)),
+                Short(destW),
+                Short(destH),
+                Short(r.srcX),
+                Short(static_cast<int64_t>(d->rows) - r.srcY - r.h),
+                Short(r.w),
+                Short(r.h),
+                d->pixels,
+                SharedInfo(),
+                DIB_PAL_COLORS,
+                SRCCOPY);
 }
 
 void Finish(BlitCall* call) {
@@ -56,8 +67,7 @@ void DrawWholeFrame(BlitCall* call) {
   d->queueState = QUEUE_DRAW;
 }
 
-int32_t BlitDisplay(DisplayBuffer* d, HDC dc, int32_t x, int32_t y, int32_t srcX, int32_t srcY, int32_t w,
-                    int32_t h) {
+int32_t BlitDisplay(DisplayBuffer* d, HDC dc, int32_t x, int32_t y, int32_t srcX, int32_t srcY, int32_t w, int32_t h) {
   if (!d) return 0;
   if (d->queueState == QUEUE_RECORD && d->queue && d->queueCount < d->queueLimit) {
     *d->queueCursor++ = QueuedRect{x, y, srcX, srcY, w, h};

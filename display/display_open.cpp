@@ -39,14 +39,10 @@ bool AccelerationWanted(const Request& r) {
 // Whether a stage of the ladder can be had; stage 5 also loads what it needs.
 bool StageAvailable(uint32_t stage, const Request& r) {
   switch (stage) {
-    case 1:
-      return r.width <= 320 && r.height <= 240 && !r.stretched && DispDibAvailable();
+    case 1: return r.width <= 320 && r.height <= 240 && !r.stretched && DispDibAvailable();
     case 2:
-    case 3:
-      return r.width <= 320 && r.height <= 200 && !r.stretched && DispDibAvailable();
-    case 4:
-      ProbeGdi();
-      return true;
+    case 3: return r.width <= 320 && r.height <= 200 && !r.stretched && DispDibAvailable();
+    case 4: ProbeGdi(); return true;
     case 5: {
       ProbeGdi();
       if (HaveDibSections()) {
@@ -55,8 +51,7 @@ bool StageAvailable(uint32_t stage, const Request& r) {
       }
       return LoadWinG();
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -150,9 +145,7 @@ bool SetUpMode(DisplayBuffer* d, const Request& r, uint32_t reserved) {
       d->rectPolicy = 1;
       d->bottomUp = TheDisplayState().createDibSection ? 0 : 1;
       return AllocateFrame(d);
-    default:
-      SetWindowedColours(d, reserved);
-      return MakeBitmap(d, r);
+    default: SetWindowedColours(d, reserved); return MakeBitmap(d, r);
   }
 }
 
@@ -160,16 +153,21 @@ bool SetUpMode(DisplayBuffer* d, const Request& r, uint32_t reserved) {
 // description; the player window is minimised.
 bool OpenFullScreen(DisplayBuffer* d) {
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongA(d->window, GWL_HINSTANCE));
-  d->fullScreenWindow = CreateWindowExA(0, DISPDIB_CLASS, "", WS_POPUP, 0, 0, 32, 32, d->window, nullptr, instance,
-                                        nullptr);
+  d->fullScreenWindow =
+      CreateWindowExA(0, DISPDIB_CLASS, "", WS_POPUP, 0, 0, 32, 32, d->window, nullptr, instance, nullptr);
   if (!d->fullScreenWindow) return false;
   InstallFullScreenProcs(d);
   SetSharedHeader(static_cast<LONG>(d->pitch), static_cast<LONG>(d->rows));
-  COPYDATASTRUCT begin{d->mode == 1 ? DISPDIB_BEGIN_240 : DISPDIB_BEGIN_200, sizeof(SharedBitmap),
-                       &TheDisplayState().shared};
+  COPYDATASTRUCT begin{
+      d->mode == 1 ? DISPDIB_BEGIN_240 : DISPDIB_BEGIN_200, sizeof(SharedBitmap), &TheDisplayState().shared};
   SendMessageA(d->fullScreenWindow, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&begin));
   ShowWindow(d->window, SW_MINIMIZE);
-  SetWindowPos(d->fullScreenWindow, HWND_TOPMOST, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+  SetWindowPos(d->fullScreenWindow,
+               HWND_TOPMOST,
+               0,
+               0,
+               GetSystemMetrics(SM_CXSCREEN),
+               GetSystemMetrics(SM_CYSCREEN),
                SWP_SHOWWINDOW);
   return true;
 }

@@ -57,7 +57,8 @@ WNDPROC ReplacePlayerProc(HWND window) {
   for (const ReplacedProc& r : gReplaced)
     if (r.window == window && reinterpret_cast<WNDPROC>(GetWindowLongA(window, GWL_WNDPROC)) == PlayerProc)
       return r.old;
-  const WNDPROC old = reinterpret_cast<WNDPROC>(SetWindowLongA(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(PlayerProc)));
+  const WNDPROC old =
+      reinterpret_cast<WNDPROC>(SetWindowLongA(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(PlayerProc)));
   ReplacedProc* slot = nullptr;
   for (ReplacedProc& r : gReplaced)
     if (r.window == window || (!slot && !IsWindow(r.window))) slot = &r;

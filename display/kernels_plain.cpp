@@ -46,8 +46,7 @@ inline uint32_t DoublePixel(const uint16_t* lookup, uint8_t s) {
 }
 
 template <bool Both>
-inline void DoubleRow16(uint8_t* out, ptrdiff_t outPitch, const uint16_t* lookup, const uint8_t* in,
-                        int32_t width) {
+inline void DoubleRow16(uint8_t* out, ptrdiff_t outPitch, const uint16_t* lookup, const uint8_t* in, int32_t width) {
   int32_t x = 0;
   for (; x + 4 <= width; x += 4) {
     uint32_t four = Load32(in + x);
@@ -66,8 +65,8 @@ inline void DoubleRow16(uint8_t* out, ptrdiff_t outPitch, const uint16_t* lookup
 
 }  // namespace
 
-void CopyKernel8(const PixelConverter*, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in,
-                 ptrdiff_t inPitch, int32_t width, int32_t height) {
+void CopyKernel8(const PixelConverter*, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in, ptrdiff_t inPitch,
+                 int32_t width, int32_t height) {
   for (int32_t y = 0; y < height; ++y, out += outPitch, in += inPitch) {
     int32_t x = 0;
     for (; x + 4 <= width; x += 4) Store32(out + x, Load32(in + x));
@@ -75,20 +74,18 @@ void CopyKernel8(const PixelConverter*, uint8_t* out, ptrdiff_t outPitch, const 
   }
 }
 
-void DoubleKernel8(const PixelConverter*, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in,
-                   ptrdiff_t inPitch, int32_t width, int32_t height) {
-  for (int32_t y = 0; y < height; ++y, out += 2 * outPitch, in += inPitch)
-    DoubleRow8<true>(out, outPitch, in, width);
+void DoubleKernel8(const PixelConverter*, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in, ptrdiff_t inPitch,
+                   int32_t width, int32_t height) {
+  for (int32_t y = 0; y < height; ++y, out += 2 * outPitch, in += inPitch) DoubleRow8<true>(out, outPitch, in, width);
 }
 
-void InterlaceKernel8(const PixelConverter*, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in,
-                      ptrdiff_t inPitch, int32_t width, int32_t height) {
-  for (int32_t y = 0; y < height; ++y, out += 2 * outPitch, in += inPitch)
-    DoubleRow8<false>(out, outPitch, in, width);
+void InterlaceKernel8(const PixelConverter*, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in, ptrdiff_t inPitch,
+                      int32_t width, int32_t height) {
+  for (int32_t y = 0; y < height; ++y, out += 2 * outPitch, in += inPitch) DoubleRow8<false>(out, outPitch, in, width);
 }
 
-void LookupKernel16(const PixelConverter* c, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in,
-                    ptrdiff_t inPitch, int32_t width, int32_t height) {
+void LookupKernel16(const PixelConverter* c, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in, ptrdiff_t inPitch,
+                    int32_t width, int32_t height) {
   const uint16_t* lookup = c->lookup16;
   for (int32_t y = 0; y < height; ++y, out += outPitch, in += inPitch) {
     int32_t x = 0;
@@ -102,14 +99,14 @@ void LookupKernel16(const PixelConverter* c, uint8_t* out, ptrdiff_t outPitch, c
   }
 }
 
-void DoubleKernel16(const PixelConverter* c, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in,
-                    ptrdiff_t inPitch, int32_t width, int32_t height) {
+void DoubleKernel16(const PixelConverter* c, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in, ptrdiff_t inPitch,
+                    int32_t width, int32_t height) {
   for (int32_t y = 0; y < height; ++y, out += 2 * outPitch, in += inPitch)
     DoubleRow16<true>(out, outPitch, c->lookup16, in, width);
 }
 
-void InterlaceKernel16(const PixelConverter* c, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in,
-                       ptrdiff_t inPitch, int32_t width, int32_t height) {
+void InterlaceKernel16(const PixelConverter* c, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in, ptrdiff_t inPitch,
+                       int32_t width, int32_t height) {
   for (int32_t y = 0; y < height; ++y, out += 2 * outPitch, in += inPitch)
     DoubleRow16<false>(out, outPitch, c->lookup16, in, width);
 }

@@ -11,8 +11,8 @@ inline void Store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 
 }  // namespace
 
-void SmoothKernel8(const PixelConverter* c, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in,
-                   ptrdiff_t inPitch, int32_t width, int32_t height) {
+void SmoothKernel8(const PixelConverter* c, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in, ptrdiff_t inPitch,
+                   int32_t width, int32_t height) {
   const uint8_t* blend = static_cast<const uint8_t*>(c->blend);
   for (int32_t y = 0; y < height; ++y, out += 2 * outPitch, in += inPitch) {
     const uint8_t* up = y == 0 ? in : in - inPitch;
@@ -29,8 +29,8 @@ void SmoothKernel8(const PixelConverter* c, uint8_t* out, ptrdiff_t outPitch, co
   }
 }
 
-void SmoothKernel16(const PixelConverter* c, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in,
-                    ptrdiff_t inPitch, int32_t width, int32_t height) {
+void SmoothKernel16(const PixelConverter* c, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in, ptrdiff_t inPitch,
+                    int32_t width, int32_t height) {
   const uint16_t* blend = static_cast<const uint16_t*>(c->blend);
   for (int32_t y = 0; y < height; ++y, out += 2 * outPitch, in += inPitch) {
     const uint8_t* up = y == 0 ? in : in - inPitch;

@@ -60,8 +60,8 @@ inline void DoubleRow8(uint8_t* out, ptrdiff_t outPitch, const uint8_t* in, int3
   }
 }
 
-inline void DoubleTail16(uint8_t* out, ptrdiff_t outPitch, bool both, const uint16_t* lookup,
-                         const uint8_t* in, int32_t x, int32_t width) {
+inline void DoubleTail16(uint8_t* out, ptrdiff_t outPitch, bool both, const uint16_t* lookup, const uint8_t* in,
+                         int32_t x, int32_t width) {
   for (; x < width; ++x) {
     uint32_t p = lookup[in[x]];
     Store32(out + 4 * x, p | p << 16);
@@ -71,20 +71,18 @@ inline void DoubleTail16(uint8_t* out, ptrdiff_t outPitch, bool both, const uint
 
 }  // namespace
 
-void DoubleKernel8Mmx(const PixelConverter*, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in,
-                      ptrdiff_t inPitch, int32_t width, int32_t height) {
-  for (int32_t y = 0; y < height; ++y, out += 2 * outPitch, in += inPitch)
-    DoubleRow8<true>(out, outPitch, in, width);
+void DoubleKernel8Mmx(const PixelConverter*, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in, ptrdiff_t inPitch,
+                      int32_t width, int32_t height) {
+  for (int32_t y = 0; y < height; ++y, out += 2 * outPitch, in += inPitch) DoubleRow8<true>(out, outPitch, in, width);
 }
 
-void InterlaceKernel8Mmx(const PixelConverter*, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in,
-                         ptrdiff_t inPitch, int32_t width, int32_t height) {
-  for (int32_t y = 0; y < height; ++y, out += 2 * outPitch, in += inPitch)
-    DoubleRow8<false>(out, outPitch, in, width);
+void InterlaceKernel8Mmx(const PixelConverter*, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in, ptrdiff_t inPitch,
+                         int32_t width, int32_t height) {
+  for (int32_t y = 0; y < height; ++y, out += 2 * outPitch, in += inPitch) DoubleRow8<false>(out, outPitch, in, width);
 }
 
-void DoubleKernel16Mmx(const PixelConverter* c, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in,
-                       ptrdiff_t inPitch, int32_t width, int32_t height) {
+void DoubleKernel16Mmx(const PixelConverter* c, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in, ptrdiff_t inPitch,
+                       int32_t width, int32_t height) {
   const uint16_t* lookup = c->lookup16;
   for (int32_t y = 0; y < height; ++y, out += 2 * outPitch, in += inPitch) {
     int32_t x = 0;
@@ -103,8 +101,8 @@ void DoubleKernel16Mmx(const PixelConverter* c, uint8_t* out, ptrdiff_t outPitch
   }
 }
 
-void InterlaceKernel16Mmx(const PixelConverter* c, uint8_t* out, ptrdiff_t outPitch,
-                          const uint8_t* in, ptrdiff_t inPitch, int32_t width, int32_t height) {
+void InterlaceKernel16Mmx(const PixelConverter* c, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in,
+                          ptrdiff_t inPitch, int32_t width, int32_t height) {
   const uint16_t* lookup = c->lookup16;
   for (int32_t y = 0; y < height; ++y, out += 2 * outPitch, in += inPitch) {
     int32_t x = 0;
@@ -118,20 +116,20 @@ void InterlaceKernel16Mmx(const PixelConverter* c, uint8_t* out, ptrdiff_t outPi
 
 #else
 
-void DoubleKernel8Mmx(const PixelConverter* c, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in,
-                      ptrdiff_t inPitch, int32_t width, int32_t height) {
+void DoubleKernel8Mmx(const PixelConverter* c, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in, ptrdiff_t inPitch,
+                      int32_t width, int32_t height) {
   DoubleKernel8(c, out, outPitch, in, inPitch, width, height);
 }
 void InterlaceKernel8Mmx(const PixelConverter* c, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in,
                          ptrdiff_t inPitch, int32_t width, int32_t height) {
   InterlaceKernel8(c, out, outPitch, in, inPitch, width, height);
 }
-void DoubleKernel16Mmx(const PixelConverter* c, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in,
-                       ptrdiff_t inPitch, int32_t width, int32_t height) {
+void DoubleKernel16Mmx(const PixelConverter* c, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in, ptrdiff_t inPitch,
+                       int32_t width, int32_t height) {
   DoubleKernel16(c, out, outPitch, in, inPitch, width, height);
 }
-void InterlaceKernel16Mmx(const PixelConverter* c, uint8_t* out, ptrdiff_t outPitch,
-                          const uint8_t* in, ptrdiff_t inPitch, int32_t width, int32_t height) {
+void InterlaceKernel16Mmx(const PixelConverter* c, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in,
+                          ptrdiff_t inPitch, int32_t width, int32_t height) {
   InterlaceKernel16(c, out, outPitch, in, inPitch, width, height);
 }
 

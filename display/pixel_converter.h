@@ -15,10 +15,10 @@ constexpr uint32_t FORMAT_DEPTH_BITS = 0xC0000000u;  // either set: 16-bit outpu
 constexpr bool IsFormat565(uint32_t format) { return (format & FORMAT_DEPTH_BITS) == FORMAT_565; }
 
 // PaletteLayout bits: how the entries of a palette lie in memory.
-constexpr uint32_t PALETTE_SPACED = 1;     // every component followed by a skipped byte
-constexpr uint32_t PALETTE_SWAPPED = 2;    // blue, green, red
-constexpr uint32_t PALETTE_FOUR_BYTE = 4;  // 4-byte entries
-constexpr uint32_t PALETTE_SKIP_FIRST = 8; // with PALETTE_FOUR_BYTE: components in bytes 1-3
+constexpr uint32_t PALETTE_SPACED = 1;      // every component followed by a skipped byte
+constexpr uint32_t PALETTE_SWAPPED = 2;     // blue, green, red
+constexpr uint32_t PALETTE_FOUR_BYTE = 4;   // 4-byte entries
+constexpr uint32_t PALETTE_SKIP_FIRST = 8;  // with PALETTE_FOUR_BYTE: components in bytes 1-3
 
 constexpr uint32_t kBlendEntries = 256 * 256;
 
@@ -26,9 +26,9 @@ constexpr uint32_t kBlendEntries = 256 * 256;
 // The record and its tables are one AllocAligned block.
 struct PixelConverter {
   uint32_t format;
-  uint8_t* palette;       // 768 bytes (r, g, b); 16-bit output or smoothing, else null
-  void* blend;            // 256 x 256 uint8_t (8-bit output) or uint16_t (16-bit); smoothing only
-  uint16_t* lookup16;     // 256 pixels; 16-bit output only
+  uint8_t* palette;    // 768 bytes (r, g, b); 16-bit output or smoothing, else null
+  void* blend;         // 256 x 256 uint8_t (8-bit output) or uint16_t (16-bit); smoothing only
+  uint16_t* lookup16;  // 256 pixels; 16-bit output only
   int32_t kind;
   uint32_t paletteVersion;
   uint32_t lookupVersion;
@@ -55,6 +55,5 @@ char* DescribeConverter(const PixelConverter* converter, char* buffer);
 
 // convert_rect.cpp: dst is where the frame's top-left pixel lands; dstX, dstY, srcX, srcY,
 // width, height in source pixels.
-void ConvertRect(const PixelConverter* converter, void* dst, int32_t dstPitch, int32_t dstX,
-                 int32_t dstY, const uint8_t* src, int32_t srcPitch, int32_t srcX, int32_t srcY,
-                 int32_t width, int32_t height);
+void ConvertRect(const PixelConverter* converter, void* dst, int32_t dstPitch, int32_t dstX, int32_t dstY,
+                 const uint8_t* src, int32_t srcPitch, int32_t srcX, int32_t srcY, int32_t width, int32_t height);

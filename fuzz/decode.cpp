@@ -60,7 +60,7 @@ void CheckTreeDecoding(TreeStorage* trees, const uint8_t* data, size_t size) {
   }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in{data, size};
@@ -87,13 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Vexo v{};
   std::memcpy(v.signature, variant & 1 ? "VXO4" : "VXO2", 4);
-  const uint32_t heightMode = (variant >> 1) & 3; // 1 interlaced, 2 doubled
+  const uint32_t heightMode = (variant >> 1) & 3;  // 1 interlaced, 2 doubled
   v.flags = heightMode == 1 ? VEXO_INTERLACED : heightMode == 2 ? VEXO_DOUBLED : 0;
   v.width = 4 * blocksPerRow + (variant >> 5 & 3);
   v.height = 4 * blockRows * (v.flags ? 2 : 1);
   v.trees = trees;
-  const uint32_t format = (variant & 8 ? OUTPUT_BOTTOM_UP : 0) | (variant & 16 ? 0x80000000u : 0) |
-                          (variant & 64 ? 0x40000000u : 0);
+  const uint32_t format =
+      (variant & 8 ? OUTPUT_BOTTOM_UP : 0) | (variant & 16 ? 0x80000000u : 0) | (variant & 64 ? 0x40000000u : 0);
   const int32_t bpp = format & 0x80000000u ? 2 : 1;
   const int32_t x = 1 + int32_t(variant & 3), y = 2;
   const int32_t pitch = (x + int32_t(v.width) + 2) * bpp;

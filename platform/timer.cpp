@@ -14,8 +14,8 @@ int MonotonicFrequency(uint64_t* frequency) {
 
 uint32_t MonotonicMilliseconds() { return static_cast<uint32_t>(MonotonicNanoseconds() / 1000000u); }
 
-const TimerSources kMonotonic = {MonotonicFrequency, MonotonicNanoseconds, MonotonicMilliseconds,
-                                 MonotonicMilliseconds};
+const TimerSources kMonotonic = {
+    MonotonicFrequency, MonotonicNanoseconds, MonotonicMilliseconds, MonotonicMilliseconds};
 
 struct TimerState {
   int firstCall = 1;

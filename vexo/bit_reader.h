@@ -8,10 +8,10 @@
 // [base, base + size), however far a malformed stream runs.
 struct BitReader {
   const uint8_t* base;
-  size_t at;      // next byte to load (may pass size)
-  size_t size;    // readable bytes from base
-  uint32_t bits;  // buffered bits, the next one in bit 0
-  uint32_t count; // valid bits in `bits`
+  size_t at;       // next byte to load (may pass size)
+  size_t size;     // readable bytes from base
+  uint32_t bits;   // buffered bits, the next one in bit 0
+  uint32_t count;  // valid bits in `bits`
 };
 
 inline void BitReaderStart(BitReader* r, const uint8_t* data, size_t size) {
@@ -56,6 +56,4 @@ inline void BitReaderStart(BitReader* r, const uint8_t* data, size_t size) {
 [[gnu::always_inline]] inline uint32_t ReadBit(BitReader* r) { return ReadBits(r, 1); }
 
 // 1 when bits past the end of the data have been consumed.
-inline int BitReaderOverrun(const BitReader* r) {
-  return r->at * 8 - r->count > r->size * 8;
-}
+inline int BitReaderOverrun(const BitReader* r) { return r->at * 8 - r->count > r->size * 8; }

@@ -66,6 +66,4 @@ inline void BitReaderStart(BitReaderMmx* r, const uint8_t* data, size_t size) {
 
 [[gnu::always_inline]] inline uint32_t ReadBit(BitReaderMmx* r) { return ReadBits(r, 1); }
 
-inline int BitReaderOverrun(const BitReaderMmx* r) {
-  return r->at * 8 - r->count > r->size * 8;
-}
+inline int BitReaderOverrun(const BitReaderMmx* r) { return r->at * 8 - r->count > r->size * 8; }

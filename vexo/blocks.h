@@ -27,12 +27,12 @@ extern const uint32_t RunLength[64];
 
 // Where the next block goes.
 struct BlockCursor {
-  uint8_t* p;          // top-left output pixel of the current block
-  uint32_t column;     // its column in the block row
+  uint8_t* p;       // top-left output pixel of the current block
+  uint32_t column;  // its column in the block row
   uint32_t blocksPerRow;
-  int32_t lineStep;    // between written output lines
-  int32_t rowStep;     // between the rows of a block (two lines when doubled)
-  int32_t nextRowStep; // end of a block row to the start of the next
+  int32_t lineStep;     // between written output lines
+  int32_t rowStep;      // between the rows of a block (two lines when doubled)
+  int32_t nextRowStep;  // end of a block row to the start of the next
 };
 
 template <int BytesPerPixel, bool Doubled>
@@ -44,17 +44,15 @@ struct RowWriter {
     if constexpr (BytesPerPixel == 1) {
       Store(p, lineStep, pixels);
     } else {
-      uint64_t v = uint64_t(DecoderColours[pixels & 0xFF]) |
-                   uint64_t(DecoderColours[(pixels >> 8) & 0xFF]) << 16 |
-                   uint64_t(DecoderColours[(pixels >> 16) & 0xFF]) << 32 |
-                   uint64_t(DecoderColours[pixels >> 24]) << 48;
+      uint64_t v = uint64_t(DecoderColours[pixels & 0xFF]) | uint64_t(DecoderColours[(pixels >> 8) & 0xFF]) << 16 |
+                   uint64_t(DecoderColours[(pixels >> 16) & 0xFF]) << 32 | uint64_t(DecoderColours[pixels >> 24]) << 48;
       Store(p, lineStep, v);
     }
   }
 
   // Two rows of a mono block from the colours and one mask byte.
-  static inline void MonoRows(uint8_t* p, int32_t lineStep, int32_t rowStep, uint32_t high,
-                              uint32_t low, uint32_t maskByte) {
+  static inline void MonoRows(uint8_t* p, int32_t lineStep, int32_t rowStep, uint32_t high, uint32_t low,
+                              uint32_t maskByte) {
     const MonoRowMasks& m = MonoRoutines[maskByte];
     if constexpr (BytesPerPixel == 1) {
       uint32_t lo = low * 0x01010101u, diff = (high * 0x01010101u) ^ lo;
@@ -133,7 +131,7 @@ template <class W, class Reader>
 
 template <class W, class Reader>
 [[gnu::always_inline]] inline void FullRun(Reader* r, const FrameTrees& t, BlockCursor* c, uint32_t blocks,
-                    FullMode mode) {
+                                           FullMode mode) {
   const int32_t step = c->rowStep;
   for (; blocks; --blocks) {
     uint8_t* p = c->p;

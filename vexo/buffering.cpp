@@ -3,8 +3,7 @@
 
 #include <algorithm>
 
-uint32_t ChooseRingSize(int32_t bufferSize, uint32_t peakSecondBytes, uint32_t total,
-                        uint32_t frameTime) {
+uint32_t ChooseRingSize(int32_t bufferSize, uint32_t peakSecondBytes, uint32_t total, uint32_t frameTime) {
   uint64_t b = uint32_t(bufferSize);
   if (bufferSize == -1) {
     b = frameTime ? peakSecondBytes : 12288;
@@ -17,6 +16,4 @@ uint32_t ChooseRingSize(int32_t bufferSize, uint32_t peakSecondBytes, uint32_t t
   return uint32_t(std::min<uint64_t>(b, 0xFFFFE000u));
 }
 
-bool PreloadInstead(uint32_t ringSize, uint32_t total) {
-  return uint64_t(total) * 4 / 5 <= ringSize;
-}
+bool PreloadInstead(uint32_t ringSize, uint32_t total) { return uint64_t(total) * 4 / 5 <= ringSize; }

@@ -12,7 +12,7 @@ constexpr uint32_t ByteTreeWords = 512;
 template <class Reader>
 int ReadByteTree(Reader* r, uint32_t* nodes) {
   uint32_t n = 0;
-  uint32_t pending = 0; // 1 + index of the innermost unfinished node, chained through the nodes
+  uint32_t pending = 0;  // 1 + index of the innermost unfinished node, chained through the nodes
   for (;;) {
     if (n >= ByteTreeWords) return 0;
     if (ReadBit(r)) {
@@ -26,7 +26,7 @@ int ReadByteTree(Reader* r, uint32_t* nodes) {
     pending = nodes[p];
     nodes[p] = (n - p) * 4;
   }
-  ReadBit(r); // end bit
+  ReadBit(r);  // end bit
   return 1;
 }
 

@@ -13,8 +13,7 @@ constexpr const char* kAbsentTree = "it uses a block type whose tree is absent";
 constexpr const char* kTruncated = "the video data ends before the picture is complete";
 
 template <class W, class Reader, bool Version4>
-const char* DecodeBlocks(const uint8_t* data, size_t size, TreeStorage* trees,
-                         OutputDescriptor* out, MapCursor* map) {
+const char* DecodeBlocks(const uint8_t* data, size_t size, TreeStorage* trees, OutputDescriptor* out, MapCursor* map) {
   const uint32_t total = out->blocksPerRow * out->blockRows;
   if (total == 0) return nullptr;
   if (!TreePresent(trees, 3)) return kAbsentTree;
@@ -30,8 +29,12 @@ const char* DecodeBlocks(const uint8_t* data, size_t size, TreeStorage* trees,
 
   Reader r;
   BitReaderStart(&r, data, size);
-  BlockCursor c{out->firstPixel, 0, out->blocksPerRow, out->lineStep,
-                out->doubled ? 2 * out->lineStep : out->lineStep, out->nextRowStep};
+  BlockCursor c{out->firstPixel,
+                0,
+                out->blocksPerRow,
+                out->lineStep,
+                out->doubled ? 2 * out->lineStep : out->lineStep,
+                out->nextRowStep};
   uint32_t done = 0;
   while (done < total) {
     if (BitReaderOverrun(&r)) return kTruncated;
@@ -66,8 +69,7 @@ const char* DecodeBlocks(const uint8_t* data, size_t size, TreeStorage* trees,
 }
 
 template <class Reader, bool Version4>
-const char* DecodeWith(const uint8_t* data, size_t size, TreeStorage* trees,
-                       OutputDescriptor* out, MapCursor* map) {
+const char* DecodeWith(const uint8_t* data, size_t size, TreeStorage* trees, OutputDescriptor* out, MapCursor* map) {
   const bool sixteen = out->mode & OUTPUT_MODE_16BIT;
   if (out->doubled) {
     return sixteen ? DecodeBlocks<RowWriter<2, true>, Reader, Version4>(data, size, trees, out, map)
@@ -77,14 +79,12 @@ const char* DecodeWith(const uint8_t* data, size_t size, TreeStorage* trees,
                  : DecodeBlocks<RowWriter<1, false>, Reader, Version4>(data, size, trees, out, map);
 }
 
-} // namespace
+}  // namespace
 
-void SetDecoderColours(const uint16_t* colours) {
-  std::memcpy(DecoderColours, colours, sizeof DecoderColours);
-}
+void SetDecoderColours(const uint16_t* colours) { std::memcpy(DecoderColours, colours, sizeof DecoderColours); }
 
-int DecodeVideoFrame(const uint8_t* data, size_t size, TreeStorage* trees,
-                     OutputDescriptor* output, const char** reason) {
+int DecodeVideoFrame(const uint8_t* data, size_t size, TreeStorage* trees, OutputDescriptor* output,
+                     const char** reason) {
   ResetRecentValues(trees);
   output->scanFinished = output->scanWraps = output->scanStarted = 0;
   output->scanX = output->scanY = 0;

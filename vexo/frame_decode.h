@@ -13,5 +13,5 @@ void SetDecoderColours(const uint16_t* colours);
 // zero) into the output and rewrites the changed-block map. Returns 1, or 0 with a
 // one-line reason when the frame is malformed (it needs an absent tree, or its data ends
 // before the picture is complete); decoding stops there and the map covers what was drawn.
-int DecodeVideoFrame(const uint8_t* data, size_t size, TreeStorage* trees,
-                     OutputDescriptor* output, const char** reason);
+int DecodeVideoFrame(const uint8_t* data, size_t size, TreeStorage* trees, OutputDescriptor* output,
+                     const char** reason);

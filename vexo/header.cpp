@@ -46,9 +46,7 @@ uint64_t StoredFrameCount(uint32_t frameCount, uint32_t videoFlags) {
 
 uint32_t TrackRate(uint32_t info) { return info & TRACK_RATE_MASK; }
 
-bool TrackUsable(uint32_t info) {
-  return TrackRate(info) != 0 && (info & (TRACK_PRESENT | TRACK_DCT)) != 0;
-}
+bool TrackUsable(uint32_t info) { return TrackRate(info) != 0 && (info & (TRACK_PRESENT | TRACK_DCT)) != 0; }
 
 uint32_t TrackBytesPerSecond(uint32_t info) {
   return TrackRate(info) * (info & TRACK_STEREO ? 2 : 1) * (info & TRACK_16BIT ? 2 : 1);

@@ -27,27 +27,31 @@ uint32_t readSpeedDefault = 0;
 int32_t frameRateOverride = 0;
 
 struct Source {
-  const uint8_t* image;  // memory image, or null
-  HANDLE file;           // file, or INVALID_HANDLE_VALUE
-  bool ownsFile;         // this open opened the file
-  uint32_t headerOffset; // file offset of the header
-  uint64_t available;    // bytes from the header to the end of the source, or kUnknownSize
+  const uint8_t* image;   // memory image, or null
+  HANDLE file;            // file, or INVALID_HANDLE_VALUE
+  bool ownsFile;          // this open opened the file
+  uint32_t headerOffset;  // file offset of the header
+  uint64_t available;     // bytes from the header to the end of the source, or kUnknownSize
 };
 
 // The record's first fields are the header's (vexo.h checks the layout).
 void CopyHeader(Vexo* v, const VexoHeader& h) { std::memcpy(static_cast<void*>(v), &h, VEXO_HEADER_SIZE); }
 
 Vexo* Refuse(Vexo* v, Source& s) {
-  if (v) DiscardVexo(v, s.ownsFile);
-  else if (s.ownsFile) CloseHandle(s.file);
+  if (v)
+    DiscardVexo(v, s.ownsFile);
+  else if (s.ownsFile)
+    CloseHandle(s.file);
   return nullptr;
 }
 
 // Bytes of the source at offset (from the header) into destination; a file is read where
 // it stands (sequentially from the header on).
 void ReadSource(Vexo* v, const Source& s, uint64_t offset, void* destination, uint32_t count) {
-  if (s.image) std::memcpy(destination, s.image + offset, count);
-  else ReadFrameBytes(v, static_cast<uint8_t*>(destination), count);
+  if (s.image)
+    std::memcpy(destination, s.image + offset, count);
+  else
+    ReadFrameBytes(v, static_cast<uint8_t*>(destination), count);
 }
 
 bool Fits(const Source& s, uint64_t end) { return s.available == kUnknownSize || end <= s.available; }
@@ -98,8 +102,8 @@ Vexo* OpenVexo(const void* source, uint64_t imageSize, uint32_t flags, int32_t b
     } else {
       const char* name = static_cast<const char*>(source);
       VexoLogText("VexoOpen - file: ", name);
-      s.file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+      s.file =
+          CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
       s.ownsFile = s.file != INVALID_HANDLE_VALUE;
     }
     if (s.file == INVALID_HANDLE_VALUE) {
@@ -189,7 +193,9 @@ Vexo* OpenVexo(const void* source, uint64_t imageSize, uint32_t flags, int32_t b
   for (uint32_t k = 0; k < stored; ++k) total64 += FrameLength(v, k);
   if (!Fits(s, treesEnd + total64)) {
     SetOpenError("truncated at frame %" PRIu32 " (the frames need %" PRIu64 " bytes, the file has %" PRIu64 ")",
-                 FirstTruncatedFrame(v, stored, treesEnd, s.available), total64, s.available - treesEnd);
+                 FirstTruncatedFrame(v, stored, treesEnd, s.available),
+                 total64,
+                 s.available - treesEnd);
     return Refuse(v, s);
   }
   if (total64 > kLargestTotal || s.headerOffset + treesEnd + TreeWorkSize + 8 > 0xFFFFFFFFu) {
@@ -201,13 +207,13 @@ Vexo* OpenVexo(const void* source, uint64_t imageSize, uint32_t flags, int32_t b
   const uint64_t treeLimit = 12 + 32 * uint64_t(v->treesSize) + 65536;
   for (int k = 0; k < 4; ++k) {
     if (treeSizes[k] % 4) {
-      SetOpenError("malformed tree %d (its storage of %" PRIu32 " bytes is not a whole number of nodes)", k,
-                   treeSizes[k]);
+      SetOpenError(
+          "malformed tree %d (its storage of %" PRIu32 " bytes is not a whole number of nodes)", k, treeSizes[k]);
       return Refuse(v, s);
     }
     if (treeSizes[k] > treeLimit) {
-      SetOpenError("malformed tree %d (it declares %" PRIu32 " bytes, more than its trees block can hold)", k,
-                   treeSizes[k]);
+      SetOpenError(
+          "malformed tree %d (it declares %" PRIu32 " bytes, more than its trees block can hold)", k, treeSizes[k]);
       return Refuse(v, s);
     }
   }
@@ -230,8 +236,8 @@ Vexo* OpenVexo(const void* source, uint64_t imageSize, uint32_t flags, int32_t b
   std::memset(input, 0, inputSize);
   ReadSource(v, s, tablesEnd, input + TreeWorkSize, v->treesSize);
   const char* treeError = nullptr;
-  const int treesBuilt = BuildTrees(input, v->trees, treeSizes[0], treeSizes[1], treeSizes[2], treeSizes[3],
-                                    v->treesSize, &treeError);
+  const int treesBuilt =
+      BuildTrees(input, v->trees, treeSizes[0], treeSizes[1], treeSizes[2], treeSizes[3], v->treesSize, &treeError);
   VexoFree(v, input, inputSize);
   if (!treesBuilt) {
     SetOpenError("malformed trees block (%s)", treeError ? treeError : "unreadable");

@@ -19,7 +19,7 @@ void ReleaseOutput(Vexo* vexo) {
 bool PictureFits(int32_t x, int32_t y, int32_t pitch, int32_t bufferHeight, uint32_t bytesPerPixel,
                  uint32_t blocksPerRow, uint32_t blockRows, bool interlaced, bool doubled) {
   if (x < 0 || y < 0 || pitch <= 0 || bufferHeight <= 0) return false;
-  if (int64_t(pitch) * 16 > INT32_MAX) return false; // block steps are 32-bit
+  if (int64_t(pitch) * 16 > INT32_MAX) return false;  // block steps are 32-bit
   if (blocksPerRow == 0 || blockRows == 0) return true;
   int64_t lastByte = (int64_t(x) + 4 * int64_t(blocksPerRow)) * bytesPerPixel;
   int64_t lines = 4 * int64_t(blockRows);
@@ -27,7 +27,7 @@ bool PictureFits(int32_t x, int32_t y, int32_t pitch, int32_t bufferHeight, uint
   return lastByte <= pitch && lastLine < bufferHeight;
 }
 
-} // namespace
+}  // namespace
 
 uint32_t OutputDescriptorSize(uint32_t width, uint32_t storedHeight, int sixteenBit) {
   uint64_t groups = (uint64_t(width / 4) * (storedHeight / 4) + 15) / 16;
@@ -38,8 +38,8 @@ uint32_t OutputDescriptorSize(uint32_t width, uint32_t storedHeight, int sixteen
   return size > 0x7FFFFFFF ? 0 : uint32_t(size);
 }
 
-int VexoSetOutputBuffer(Vexo* vexo, int32_t x, int32_t y, int32_t pitch, int32_t bufferHeight,
-                        void* buffer, uint32_t format) {
+int VexoSetOutputBuffer(Vexo* vexo, int32_t x, int32_t y, int32_t pitch, int32_t bufferHeight, void* buffer,
+                        uint32_t format) {
   if (!vexo) return 0;
   if (!buffer) {
     ReleaseOutput(vexo);
@@ -54,8 +54,8 @@ int VexoSetOutputBuffer(Vexo* vexo, int32_t x, int32_t y, int32_t pitch, int32_t
   const uint32_t bytesPerPixel = sixteen ? 2 : 1;
   const uint32_t blocksPerRow = vexo->width / 4, blockRows = storedHeight / 4;
   const uint32_t needed = OutputDescriptorSize(vexo->width, storedHeight, sixteen);
-  if (needed == 0 || !PictureFits(x, y, pitch, bufferHeight, bytesPerPixel, blocksPerRow,
-                                  blockRows, interlaced, doubled)) {
+  if (needed == 0 ||
+      !PictureFits(x, y, pitch, bufferHeight, bytesPerPixel, blocksPerRow, blockRows, interlaced, doubled)) {
     ReleaseOutput(vexo);
     return 0;
   }
@@ -96,8 +96,7 @@ int VexoSetOutputBuffer(Vexo* vexo, int32_t x, int32_t y, int32_t pitch, int32_t
 
   d->valid = 1;
   d->doubled = doubled ? 1 : 0;
-  d->mode = uint8_t((VexoVersion(vexo->signature) == 4 ? OUTPUT_MODE_VXO4 : 0) |
-                    ((format & OUTPUT_FORMAT_MASK) >> 24));
+  d->mode = uint8_t((VexoVersion(vexo->signature) == 4 ? OUTPUT_MODE_VXO4 : 0) | ((format & OUTPUT_FORMAT_MASK) >> 24));
   d->firstPixel = static_cast<uint8_t*>(buffer) + int64_t(row) * pitch + int64_t(x) * bytesPerPixel;
   d->blocksPerRow = blocksPerRow;
   d->blockRows = blockRows;

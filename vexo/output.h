@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 
-
 struct Vexo;
 
 // Output format word of VexoSetOutputBuffer: bit 0 bottom-up buffer, bits 30-31 the
@@ -21,31 +20,29 @@ constexpr uint8_t OUTPUT_MODE_16BIT = 0x80;
 struct OutputDescriptor {
   uint8_t valid;
   uint8_t doubled;
-  uint8_t mode;     // OUTPUT_MODE_VXO4, format bits 30-31 as bits 6-7
+  uint8_t mode;  // OUTPUT_MODE_VXO4, format bits 30-31 as bits 6-7
   uint8_t reserved;
   uint32_t blocksPerRow;
-  uint8_t* firstPixel; // top-left pixel of decoded line 0
+  uint8_t* firstPixel;  // top-left pixel of decoded line 0
   uint32_t blockRows;
-  int32_t nextBlockStep; // last written line of a block -> first line of the next block
-  int32_t blockSpan;     // first -> last written line of a block
-  int32_t lineStep;      // between consecutive written output lines
-  int32_t nextRowStep;   // end of one block row -> start of the next
+  int32_t nextBlockStep;  // last written line of a block -> first line of the next block
+  int32_t blockSpan;      // first -> last written line of a block
+  int32_t lineStep;       // between consecutive written output lines
+  int32_t nextRowStep;    // end of one block row -> start of the next
   uint8_t scanFinished;
   uint8_t scanWraps;
   uint8_t scanStarted;
-  uint8_t scanByte;      // the current map byte
-  uint32_t width;        // picture width in pixels
-  uint32_t height;       // stored height in pixels
+  uint8_t scanByte;  // the current map byte
+  uint32_t width;    // picture width in pixels
+  uint32_t height;   // stored height in pixels
   int32_t scanX, scanY;
-  uint32_t scanPos;      // index of the current map byte
+  uint32_t scanPos;  // index of the current map byte
 };
 
 // Map bytes start right after the last header field.
 constexpr size_t OutputMapOffset = offsetof(OutputDescriptor, scanPos) + sizeof(uint32_t);
 
-inline uint8_t* OutputMap(OutputDescriptor* d) {
-  return reinterpret_cast<uint8_t*>(d) + OutputMapOffset;
-}
+inline uint8_t* OutputMap(OutputDescriptor* d) { return reinterpret_cast<uint8_t*>(d) + OutputMapOffset; }
 
 inline uint32_t DirtyMapSize(uint32_t width, uint32_t height) { return width * height / 256 + 32; }
 
@@ -56,5 +53,5 @@ uint32_t OutputDescriptorSize(uint32_t width, uint32_t storedHeight, int sixteen
 // Where and how frames are drawn (see the format word above); a null buffer releases
 // the descriptor. Returns 1, or 0 when the buffer is released or the picture does not
 // fit inside it (then no descriptor remains and no pictures are decoded).
-int VexoSetOutputBuffer(Vexo* vexo, int32_t x, int32_t y, int32_t pitch, int32_t bufferHeight,
-                        void* buffer, uint32_t format);
+int VexoSetOutputBuffer(Vexo* vexo, int32_t x, int32_t y, int32_t pitch, int32_t bufferHeight, void* buffer,
+                        uint32_t format);

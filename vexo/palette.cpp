@@ -16,10 +16,10 @@ int ApplyPaletteChunk(uint8_t* palette, const uint8_t* chunk, size_t size) {
   size_t at = 1;
   uint32_t n = 0;
   while (n < 256) {
-    if (at >= length) return 0; // the chunk ends early: the rest keeps its colours
+    if (at >= length) return 0;  // the chunk ends early: the rest keeps its colours
     const uint8_t command = chunk[at];
     if (command & 0x80) {
-      n += (command & 0x7F) + 1u; // kept colours are already in place
+      n += (command & 0x7F) + 1u;  // kept colours are already in place
       at += 1;
     } else if (command & 0x40) {
       if (at + 1 >= length) return 0;
@@ -27,7 +27,7 @@ int ApplyPaletteChunk(uint8_t* palette, const uint8_t* chunk, size_t size) {
       uint32_t count = (command & 0x3F) + 1u;
       if (count > 256 - n) count = 256 - n;
       if (source + count > 256) {
-        wellFormed = 0; // past colour 255 of the previous palette: those colours are kept
+        wellFormed = 0;  // past colour 255 of the previous palette: those colours are kept
         count = 256 - source;
       }
       std::memcpy(palette + 3 * n, previous + 3 * source, 3 * count);

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int32_t kGroupPixels = 64; // 16 blocks of 4 pixels
+constexpr int32_t kGroupPixels = 64;  // 16 blocks of 4 pixels
 
 // Extends run from the group at the scan position (already known to be changed).
 int ExtendRun(OutputDescriptor* d, const uint8_t* map, VexoRun* run) {
@@ -28,7 +28,7 @@ int ExtendRun(OutputDescriptor* d, const uint8_t* map, VexoRun* run) {
 
 void Finish(OutputDescriptor* d) { d->scanFinished = 1; }
 
-} // namespace
+}  // namespace
 
 int NextDirtyRun(OutputDescriptor* d, VexoRun* run) {
   if (d->scanFinished) return 0;
@@ -113,7 +113,7 @@ void Merge(Vexo* v) {
     --count;
     v->rectCount -= 4;
     n = q < n ? q : q - 1;
-    q = uint32_t(-1); // start again from the first
+    q = uint32_t(-1);  // start again from the first
   }
 }
 
@@ -156,10 +156,12 @@ void CollectBox(Vexo* v, int mode) {
       continue;
     }
     allowance += Area(s) * 5 / 4;
-    VexoBox candidate{s.x < box.left ? s.x : box.left, box.top,
-                      s.x + s.width > box.right ? s.x + s.width : box.right, s.y + s.height};
+    VexoBox candidate{s.x < box.left ? s.x : box.left,
+                      box.top,
+                      s.x + s.width > box.right ? s.x + s.width : box.right,
+                      s.y + s.height};
     if (int64_t(candidate.right - candidate.left) * (candidate.bottom - candidate.top) > allowance) {
-      v->dirtyRun = s; // stays pending
+      v->dirtyRun = s;  // stays pending
       break;
     }
     box = candidate;
@@ -167,7 +169,7 @@ void CollectBox(Vexo* v, int mode) {
   QueueBox(v, box);
 }
 
-} // namespace
+}  // namespace
 
 int VexoNextRect(Vexo* v, int mode) {
   if (!v) return 0;

@@ -6,9 +6,9 @@
 #include "vexo/vexo.h"
 
 // Modes of VexoNextRect.
-constexpr int RECT_MERGED = 0;   // several rectangles, merged while worthwhile
-constexpr int RECT_BOUNDING = 1; // one bounding rectangle
-constexpr int RECT_QUEUED = 2;   // only rectangles already queued
+constexpr int RECT_MERGED = 0;    // several rectangles, merged while worthwhile
+constexpr int RECT_BOUNDING = 1;  // one bounding rectangle
+constexpr int RECT_QUEUED = 2;    // only rectangles already queued
 
 // Next changed rectangle of the last decoded frame into rectX/Y/Width/Height: 1, or 0
 // when none is left.

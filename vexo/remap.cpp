@@ -33,10 +33,10 @@ void ForEachLeaf(TreeStorage* trees, int k, Fn fn) {
 
 bool IsFill(uint32_t word) { return (word & 3) == 3; }
 
-} // namespace
+}  // namespace
 
-void BuildRemapTable(uint8_t* table, const uint8_t* palette, const uint8_t* target,
-                     uint32_t count, uint32_t layout, uint32_t reservedIndex) {
+void BuildRemapTable(uint8_t* table, const uint8_t* palette, const uint8_t* target, uint32_t count, uint32_t layout,
+                     uint32_t reservedIndex) {
   if (count > 256) count = 256;
   const Layout l = ReadLayout(layout);
   for (uint32_t i = 0; i < 256; ++i) {
@@ -90,11 +90,11 @@ void RewriteTreeColours(TreeStorage* trees, const uint8_t* table) {
   }
   ForEachLeaf(trees, 3, [&](uint32_t& w) {
     if (IsFill(w)) w = (w & 0x00FFFFFFu) | uint32_t(table[(w >> 8) & 0xFF]) << 24;
-  });  RefillLookups(trees);
+  });
+  RefillLookups(trees);
 }
 
-void VexoRemapColours(Vexo* vexo, const uint8_t* target, uint32_t count, uint32_t layout,
-                      uint32_t reservedIndex) {
+void VexoRemapColours(Vexo* vexo, const uint8_t* target, uint32_t count, uint32_t layout, uint32_t reservedIndex) {
   if (!vexo) return;
   VexoServiceSound();
   uint8_t table[256];

@@ -36,8 +36,7 @@ int VexoDecodeFrame(Vexo* v) {
         SetDecoderColours(v->palette16);
       }
       const char* reason = nullptr;
-      if (!DecodeVideoFrame(v->videoData, size_t(v->frameEnd - v->videoData), v->trees, v->output,
-                            &reason))
+      if (!DecodeVideoFrame(v->videoData, size_t(v->frameEnd - v->videoData), v->trees, v->output, &reason))
         StopDecoding(v, VEXO_MALFORMED_FRAME, reason ? reason : "its video data is malformed");
     }
   }

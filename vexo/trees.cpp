@@ -6,9 +6,9 @@
 namespace {
 
 constexpr uint32_t kLookupBits[4] = {12, 12, 12, 10};
-constexpr uint32_t kMaxStorage = 0xFFFFFF; // lookup entries hold 24-bit offsets
-constexpr uint32_t kMaxSecondBits = 12;      // widest second-level table
-constexpr uint32_t kMaxLongEntries = 1u << 18; // long entries address 18-bit table starts
+constexpr uint32_t kMaxStorage = 0xFFFFFF;      // lookup entries hold 24-bit offsets
+constexpr uint32_t kMaxSecondBits = 12;         // widest second-level table
+constexpr uint32_t kMaxLongEntries = 1u << 18;  // long entries address 18-bit table starts
 
 uint32_t Capacity(uint32_t size) { return size < 12 ? 0 : (size - 12) / 4; }
 
@@ -90,7 +90,7 @@ struct Builder {
     uint32_t capacity = size < 12 ? 0 : (size - 12) / 4;
     int32_t slotLeaf[3] = {-1, -1, -1};
     uint32_t n = 0;
-    uint32_t pending = 0; // 1 + innermost unfinished node, chained through the node words
+    uint32_t pending = 0;  // 1 + innermost unfinished node, chained through the node words
     for (;;) {
       if (n >= capacity) return Fail("malformed tree: it needs more storage than its declared size");
       if (ReadBit(&r)) {
@@ -111,11 +111,11 @@ struct Builder {
       if (pending == 0) break;
       uint32_t p = pending - 1;
       pending = nodes[p];
-      uint32_t eighths = (n - p) / 2; // (4 bytes x (n - p)) / 8
+      uint32_t eighths = (n - p) / 2;  // (4 bytes x (n - p)) / 8
       if (eighths > 0xFFFF) return Fail("malformed tree: a right child lies too far from its parent");
       nodes[p] = eighths << 16;
     }
-    ReadBit(&r); // end bit
+    ReadBit(&r);  // end bit
 
     for (int j = 0; j < 3; ++j) {
       uint32_t word = slotLeaf[j] >= 0 ? uint32_t(slotLeaf[j]) : n + j;
@@ -214,13 +214,13 @@ void FillLookups(TreeStorage* s, int k) {
   FillLongCodes(s, k);
 }
 
-} // namespace
+}  // namespace
 
 uint32_t LongCodeAreaBytes(uint32_t size, uint32_t lookupBits) {
   // A leaf deeper than L needs at least 2L + 3 nodes.
   const uint32_t n = Capacity(size);
   if (n < 2 * lookupBits + 3) return 0;
-  const uint32_t entries = (1u << lookupBits) + (n + 1) / 2; // 2^L + at most one per leaf
+  const uint32_t entries = (1u << lookupBits) + (n + 1) / 2;  // 2^L + at most one per leaf
   return 4 * (entries < kMaxLongEntries ? entries : kMaxLongEntries);
 }
 
@@ -232,9 +232,13 @@ void RefillLookups(TreeStorage* storage) {
 
 WordTreeCursor TreeCursor(TreeStorage* storage, int k) {
   const TreeDescriptor& d = storage->tree[k];
-  return WordTreeCursor{Lookup(storage, k), reinterpret_cast<const uint8_t*>(storage),
-                        LongCodeArea(storage, k), TreeWord(storage, d.slot[0]), TreeWord(storage, d.slot[1]),
-                        TreeWord(storage, d.slot[2]), storage->marker};
+  return WordTreeCursor{Lookup(storage, k),
+                        reinterpret_cast<const uint8_t*>(storage),
+                        LongCodeArea(storage, k),
+                        TreeWord(storage, d.slot[0]),
+                        TreeWord(storage, d.slot[1]),
+                        TreeWord(storage, d.slot[2]),
+                        storage->marker};
 }
 
 uint32_t TreeStorageBytes(uint32_t size0, uint32_t size1, uint32_t size2, uint32_t size3) {
@@ -246,8 +250,8 @@ uint32_t TreeStorageBytes(uint32_t size0, uint32_t size1, uint32_t size2, uint32
   return uint32_t(areas ? LongCodeAreasStart(sizes) + areas : total);
 }
 
-int BuildTrees(uint8_t* work, TreeStorage* storage, uint32_t size0, uint32_t size1,
-               uint32_t size2, uint32_t size3, uint32_t treesSize, const char** reason) {
+int BuildTrees(uint8_t* work, TreeStorage* storage, uint32_t size0, uint32_t size1, uint32_t size2, uint32_t size3,
+               uint32_t treesSize, const char** reason) {
   uint32_t total = TreeStorageBytes(size0, size1, size2, size3);
   if (total == 0) {
     if (reason) *reason = "malformed tree sizes: the trees need more than 16 MB";
@@ -293,8 +297,7 @@ int BuildTrees(uint8_t* work, TreeStorage* storage, uint32_t size0, uint32_t siz
   for (int k = 0; k < 4; ++k) {
     uint32_t* nodes = TreeNodes(storage, k);
     for (uint32_t i = 0; i < storage->nodeCount[k]; ++i) {
-      nodes[i] = (nodes[i] & 0xFFFF) ? (nodes[i] & 0xFFFF0000u) | (nodes[i] >> 16)
-                                     : nodes[i] | marker;
+      nodes[i] = (nodes[i] & 0xFFFF) ? (nodes[i] & 0xFFFF0000u) | (nodes[i] >> 16) : nodes[i] | marker;
     }
   }
   RefillLookups(storage);

@@ -27,12 +27,12 @@ struct TreeStorage {
   uint32_t lookup3[1024];
   uint32_t marker;
   TreeDescriptor tree[4];
-  uint32_t nodeCount[4]; // nodes of each tree (0 when absent), in the reserved space
+  uint32_t nodeCount[4];  // nodes of each tree (0 when absent), in the reserved space
   uint32_t reserved;
 };
 static_assert(sizeof(TreeStorage) == 53352, "fixed part of the tree storage");
 
-constexpr uint32_t TreeWorkSize = 4096; // work area before the trees block
+constexpr uint32_t TreeWorkSize = 4096;  // work area before the trees block
 
 inline uint32_t TreeStorageSize() { return 53352; }
 
@@ -66,8 +66,8 @@ uint32_t LongCodeAreaBytes(uint32_t size, uint32_t lookupBits);
 // Returns 1, or 0 with a one-line reason in *reason (when reason is not null) for a
 // malformed block: a tree larger than its declared size or a ByteTree over 512 words,
 // a leaf decoded with a ByteTree that was never sent, no free marker value.
-int BuildTrees(uint8_t* work, TreeStorage* storage, uint32_t size0, uint32_t size1,
-               uint32_t size2, uint32_t size3, uint32_t treesSize, const char** reason);
+int BuildTrees(uint8_t* work, TreeStorage* storage, uint32_t size0, uint32_t size1, uint32_t size2, uint32_t size3,
+               uint32_t treesSize, const char** reason);
 
 // Fills the lookups and second-level tables again after leaf values changed (remapping).
 void RefillLookups(TreeStorage* storage);
@@ -94,7 +94,7 @@ void ResetRecentValues(TreeStorage* storage);
 struct WordTreeCursor {
   const uint32_t* lookup;
   const uint8_t* base;
-  const uint32_t* longCodes; // null when the tree has none
+  const uint32_t* longCodes;  // null when the tree has none
   uint32_t* slot0;
   uint32_t* slot1;
   uint32_t* slot2;
@@ -111,9 +111,9 @@ template <class Reader>
   const uint32_t* node = reinterpret_cast<const uint32_t*>(t.base + (e >> 8));
   uint32_t w = *node;
   while ((w & 0xFFFF) == t.marker) [[unlikely]] {
-    node = ReadBit(r) ? node + 2 * (w >> 16) : node + 1;
-    w = *node;
-  }
+      node = ReadBit(r) ? node + 2 * (w >> 16) : node + 1;
+      w = *node;
+    }
   return w;
 }
 

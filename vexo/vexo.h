@@ -119,7 +119,7 @@ struct Vexo {
 
 // The record begins with the header's fields in the header's own layout, so that opening
 // copies the parsed header over them in one piece.
-#define VEXO_HEADER_FIELD(field)                                      \
+#define VEXO_HEADER_FIELD(field)                                        \
   static_assert(offsetof(Vexo, field) == offsetof(VexoHeader, field) && \
                 sizeof(Vexo::field) == sizeof(VexoHeader::field))
 VEXO_HEADER_FIELD(signature);

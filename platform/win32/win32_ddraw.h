@@ -104,8 +104,8 @@ struct IDirectDrawSurface : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetPixelFormat(LPDDPIXELFORMAT lpDDPixelFormat) = 0;
   virtual HRESULT STDMETHODCALLTYPE IsLost() = 0;
   // Fills the description with the address and pitch of the rectangle (null: all of it).
-  virtual HRESULT STDMETHODCALLTYPE Lock(RECT* lpDestRect, LPDDSURFACEDESC lpDDSurfaceDesc,
-                                         DWORD dwFlags, HANDLE hEvent) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Lock(RECT* lpDestRect, LPDDSURFACEDESC lpDDSurfaceDesc, DWORD dwFlags,
+                                         HANDLE hEvent) = 0;
   virtual HRESULT STDMETHODCALLTYPE Unlock(LPVOID lpSurfaceData) = 0;
   // Brings a lost surface back; DDERR_WRONGMODE when the screen mode changed since.
   virtual HRESULT STDMETHODCALLTYPE Restore() = 0;
@@ -116,8 +116,7 @@ struct IDirectDrawSurface : IUnknown {
 using LPDIRECTDRAWSURFACE = IDirectDrawSurface*;
 
 struct IDirectDraw : IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE CreateSurface(LPDDSURFACEDESC lpDDSurfaceDesc,
-                                                  LPDIRECTDRAWSURFACE* lplpDDSurface,
+  virtual HRESULT STDMETHODCALLTYPE CreateSurface(LPDDSURFACEDESC lpDDSurfaceDesc, LPDIRECTDRAWSURFACE* lplpDDSurface,
                                                   IUnknown* pUnkOuter) = 0;
   // Either record may be null; each must have dwSize 316.
   virtual HRESULT STDMETHODCALLTYPE GetCaps(LPDDCAPS lpDDDriverCaps, LPDDCAPS lpDDHELCaps) = 0;

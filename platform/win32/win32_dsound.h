@@ -63,18 +63,16 @@ using LPCDSBUFFERDESC = const DSBUFFERDESC*;
 #define DSBUFFERDESC_SIZE_V1 20
 
 struct IDirectSoundBuffer : IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE GetCurrentPosition(LPDWORD pdwCurrentPlayCursor,
-                                                       LPDWORD pdwCurrentWriteCursor) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetCurrentPosition(LPDWORD pdwCurrentPlayCursor, LPDWORD pdwCurrentWriteCursor) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetStatus(LPDWORD pdwStatus) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetVolume(LONG* plVolume) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetPan(LONG* plPan) = 0;
   // Up to two regions: the second from the buffer start when the range wraps.
-  virtual HRESULT STDMETHODCALLTYPE Lock(DWORD dwOffset, DWORD dwBytes, LPVOID* ppvAudioPtr1,
-                                         LPDWORD pdwAudioBytes1, LPVOID* ppvAudioPtr2,
-                                         LPDWORD pdwAudioBytes2, DWORD dwFlags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Lock(DWORD dwOffset, DWORD dwBytes, LPVOID* ppvAudioPtr1, LPDWORD pdwAudioBytes1,
+                                         LPVOID* ppvAudioPtr2, LPDWORD pdwAudioBytes2, DWORD dwFlags) = 0;
   // What was written between Lock and Unlock reaches the device at Unlock.
-  virtual HRESULT STDMETHODCALLTYPE Unlock(LPVOID pvAudioPtr1, DWORD dwAudioBytes1,
-                                           LPVOID pvAudioPtr2, DWORD dwAudioBytes2) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Unlock(LPVOID pvAudioPtr1, DWORD dwAudioBytes1, LPVOID pvAudioPtr2,
+                                           DWORD dwAudioBytes2) = 0;
   virtual HRESULT STDMETHODCALLTYPE Play(DWORD dwReserved1, DWORD dwPriority, DWORD dwFlags) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetCurrentPosition(DWORD dwNewPosition) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetFormat(LPCWAVEFORMATEX pcfxFormat) = 0;
@@ -90,8 +88,7 @@ struct IDirectSoundBuffer : IUnknown {
 using LPDIRECTSOUNDBUFFER = IDirectSoundBuffer*;
 
 struct IDirectSound : IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE CreateSoundBuffer(LPCDSBUFFERDESC pcDSBufferDesc,
-                                                      LPDIRECTSOUNDBUFFER* ppDSBuffer,
+  virtual HRESULT STDMETHODCALLTYPE CreateSoundBuffer(LPCDSBUFFERDESC pcDSBufferDesc, LPDIRECTSOUNDBUFFER* ppDSBuffer,
                                                       LPUNKNOWN pUnkOuter) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND hwnd, DWORD dwLevel) = 0;
 

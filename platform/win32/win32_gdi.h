@@ -4,7 +4,7 @@
 #include "platform/win32/win32_types.h"
 
 using COLORREF = DWORD;
-#define RGB(r, g, b) \
+#define RGB(r, g, b)                                                                             \
   (static_cast<COLORREF>(static_cast<BYTE>(r) | (static_cast<WORD>(static_cast<BYTE>(g)) << 8) | \
                          (static_cast<DWORD>(static_cast<BYTE>(b)) << 16)))
 #define GetRValue(c) (static_cast<BYTE>(c))
@@ -106,18 +106,17 @@ HDC WINAPI CreateCompatibleDC(HDC dc);
 BOOL WINAPI DeleteDC(HDC dc);
 
 // 8-bit DIB sections: the bits are written directly. Found through the module table (GDI32).
-HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
-                                DWORD offset);
+HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
 UINT WINAPI SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colours);
 UINT WINAPI GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colours);
 
 // 8-bit DIBs to a device. The source rectangle's y counts from the DIB's last row, for both
 // row orders. Answers the number of rows drawn.
-int WINAPI StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc,
-                         int hSrc, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+int WINAPI StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc, int hSrc,
+                         const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 BOOL WINAPI BitBlt(HDC dc, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, DWORD rop);
-BOOL WINAPI StretchBlt(HDC dc, int xDest, int yDest, int wDest, int hDest, HDC src, int xSrc, int ySrc,
-                       int wSrc, int hSrc, DWORD rop);
+BOOL WINAPI StretchBlt(HDC dc, int xDest, int yDest, int wDest, int hDest, HDC src, int xSrc, int ySrc, int wSrc,
+                       int hSrc, DWORD rop);
 int WINAPI SetStretchBltMode(HDC dc, int mode);
 BOOL WINAPI PatBlt(HDC dc, int x, int y, int w, int h, DWORD rop);
 COLORREF WINAPI GetPixel(HDC dc, int x, int y);

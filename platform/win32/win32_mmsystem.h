@@ -59,8 +59,8 @@ using LPWAVEHDR = WAVEHDR*;
 using LPHWAVEOUT = HWAVEOUT*;
 
 // One output device (ID 0); WAVE_MAPPER opens it too. Only CALLBACK_NULL is offered.
-MMRESULT WINAPI waveOutOpen(LPHWAVEOUT phwo, UINT uDeviceID, LPCWAVEFORMATEX pwfx,
-                            DWORD_PTR dwCallback, DWORD_PTR dwInstance, DWORD fdwOpen);
+MMRESULT WINAPI waveOutOpen(LPHWAVEOUT phwo, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWORD_PTR dwCallback,
+                            DWORD_PTR dwInstance, DWORD fdwOpen);
 MMRESULT WINAPI waveOutClose(HWAVEOUT hwo);
 MMRESULT WINAPI waveOutPrepareHeader(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh);
 MMRESULT WINAPI waveOutUnprepareHeader(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh);
@@ -74,8 +74,7 @@ MMRESULT WINAPI waveOutSetVolume(HWAVEOUT hwo, DWORD dwVolume);
 MMRESULT WINAPI waveOutGetVolume(HWAVEOUT hwo, LPDWORD pdwVolume);
 
 // The multimedia timer: every event runs its callback on a thread of its own.
-using LPTIMECALLBACK = void(CALLBACK*)(UINT uTimerID, UINT uMsg, DWORD_PTR dwUser,
-                                       DWORD_PTR dw1, DWORD_PTR dw2);
+using LPTIMECALLBACK = void(CALLBACK*)(UINT uTimerID, UINT uMsg, DWORD_PTR dwUser, DWORD_PTR dw1, DWORD_PTR dw2);
 #define TIME_ONESHOT 0x0000
 #define TIME_PERIODIC 0x0001
 #define TIME_CALLBACK_FUNCTION 0x0000
@@ -84,8 +83,7 @@ using LPTIMECALLBACK = void(CALLBACK*)(UINT uTimerID, UINT uMsg, DWORD_PTR dwUse
 #define TIME_KILL_SYNCHRONOUS 0x0100
 
 // Answers the event's identifier, or 0 on failure (delay 1 to 1000000 ms).
-MMRESULT WINAPI timeSetEvent(UINT uDelay, UINT uResolution, LPTIMECALLBACK lpTimeProc,
-                             DWORD_PTR dwUser, UINT fuEvent);
+MMRESULT WINAPI timeSetEvent(UINT uDelay, UINT uResolution, LPTIMECALLBACK lpTimeProc, DWORD_PTR dwUser, UINT fuEvent);
 // Returns only when the callback is not running and will not run again (from inside the
 // callback itself: after that callback returns, nothing more runs).
 MMRESULT WINAPI timeKillEvent(UINT uTimerID);

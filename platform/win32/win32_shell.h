@@ -4,5 +4,4 @@
 
 // Verb "open" only: runs `xdg-open file` without a shell and without waiting (headless: one
 // line on stderr). Answers a value above 32 on success, else an error code (2, 31).
-HINSTANCE WINAPI ShellExecuteA(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
-                               int show);
+HINSTANCE WINAPI ShellExecuteA(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, int show);

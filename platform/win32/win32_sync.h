@@ -16,7 +16,9 @@ inline std::atomic_ref<LONG> Ref(LONG volatile* target) { return std::atomic_ref
 inline LONG InterlockedIncrement(LONG volatile* addend) { return interlocked::Ref(addend).fetch_add(1) + 1; }
 inline LONG InterlockedDecrement(LONG volatile* addend) { return interlocked::Ref(addend).fetch_sub(1) - 1; }
 // Answers the value before the addition.
-inline LONG InterlockedExchangeAdd(LONG volatile* addend, LONG value) { return interlocked::Ref(addend).fetch_add(value); }
+inline LONG InterlockedExchangeAdd(LONG volatile* addend, LONG value) {
+  return interlocked::Ref(addend).fetch_add(value);
+}
 // Answers the value before the exchange.
 inline LONG InterlockedExchange(LONG volatile* target, LONG value) { return interlocked::Ref(target).exchange(value); }
 // Stores exchange when *destination equals comparand; answers the value found.

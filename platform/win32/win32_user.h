@@ -343,8 +343,7 @@ struct DEVMODEA {
   WORD dmSize;
   WORD dmDriverExtra;
   DWORD dmFields;
-  SHORT dmOrientation, dmPaperSize, dmPaperLength, dmPaperWidth, dmScale, dmCopies, dmDefaultSource,
-      dmPrintQuality;
+  SHORT dmOrientation, dmPaperSize, dmPaperLength, dmPaperWidth, dmScale, dmCopies, dmDefaultSource, dmPrintQuality;
   SHORT dmColor, dmDuplex, dmYResolution, dmTTOption, dmCollate;
   BYTE dmFormName[32];
   WORD dmLogPixels;
@@ -366,8 +365,8 @@ BOOL WINAPI GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* wndCl
 ULONG_PTR WINAPI GetClassLongA(HWND window, int index);
 
 // Windows. Parent is the owner for WS_POPUP windows.
-HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                            int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                            int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL WINAPI DestroyWindow(HWND window);
 LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT WINAPI CallWindowProcA(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -12,7 +12,7 @@ BOOL WINAPI WinGRecommendDIBFormat(BITMAPINFO* pFormat);
 HBITMAP WINAPI WinGCreateBitmap(HDC WinGDC, const BITMAPINFO* pHeader, void** ppBits);
 // Colours of the bitmap selected into the WinG device context; answers the count set.
 UINT WINAPI WinGSetDIBColorTable(HDC WinGDC, UINT StartIndex, UINT NumberOfEntries, const RGBQUAD* pColors);
-BOOL WINAPI WinGBitBlt(HDC hdcDest, int nXOriginDest, int nYOriginDest, int nWidthDest, int nHeightDest,
-                       HDC hdcSrc, int nXOriginSrc, int nYOriginSrc);
-BOOL WINAPI WinGStretchBlt(HDC hdcDest, int nXOriginDest, int nYOriginDest, int nWidthDest, int nHeightDest,
-                           HDC hdcSrc, int nXOriginSrc, int nYOriginSrc, int nWidthSrc, int nHeightSrc);
+BOOL WINAPI WinGBitBlt(HDC hdcDest, int nXOriginDest, int nYOriginDest, int nWidthDest, int nHeightDest, HDC hdcSrc,
+                       int nXOriginSrc, int nYOriginSrc);
+BOOL WINAPI WinGStretchBlt(HDC hdcDest, int nXOriginDest, int nYOriginDest, int nWidthDest, int nHeightDest, HDC hdcSrc,
+                           int nXOriginSrc, int nYOriginSrc, int nWidthSrc, int nHeightSrc);

@@ -26,15 +26,15 @@ TEST(ApplySwitchCancels, Cases) {
   };
   const Case cases[] = {
       {"/L/-L x", " x"},
-      {"/L5 /-l x", "  x"},             // a number switch goes with its digits
-      {"/X12,5 /-X x", "  x"},          // everything up to the next blank
-      {"/E1/P/-E x", "/P x"},           // ... or slash
-      {"/X\"a b\" /-X x", "\"  x"},      // a quoted argument up to, not including, its closing quote
-      {"/X\"abc /-X y", ""},            // an unclosed quote runs over the cancel
-      {"/-L /L x", " /L x"},            // only switches before the cancel
+      {"/L5 /-l x", "  x"},          // a number switch goes with its digits
+      {"/X12,5 /-X x", "  x"},       // everything up to the next blank
+      {"/E1/P/-E x", "/P x"},        // ... or slash
+      {"/X\"a b\" /-X x", "\"  x"},  // a quoted argument up to, not including, its closing quote
+      {"/X\"abc /-X y", ""},         // an unclosed quote runs over the cancel
+      {"/-L /L x", " /L x"},         // only switches before the cancel
       {"/P /L3 /-L /-P x", "    x"},
-      {"/L /l2 /-L x", "   x"},          // every earlier copy, any case
-      {"x /-", "x "},                   // "/-" at the end cuts the line
+      {"/L /l2 /-L x", "   x"},  // every earlier copy, any case
+      {"x /-", "x "},            // "/-" at the end cuts the line
       {"/P x", "/P x"},
       {"", ""},
   };
@@ -165,8 +165,16 @@ TEST(JoinProcessCommandLine, PathsAndSwitches) {
   const std::string folder = temp.path();
   ASSERT_FALSE(folder.empty());
   const std::string missing = folder + "/missing.vxo";
-  std::vector<std::string> args = {"vexoplay", "/P/N", "/L3", folder, missing + "|4096", "x.vxo/Q", "my film.vxo", "",
-                                   "/no/such/file.vxo", "/L3/-S/X-5"};
+  std::vector<std::string> args = {"vexoplay",
+                                   "/P/N",
+                                   "/L3",
+                                   folder,
+                                   missing + "|4096",
+                                   "x.vxo/Q",
+                                   "my film.vxo",
+                                   "",
+                                   "/no/such/file.vxo",
+                                   "/L3/-S/X-5"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   std::string expectedFolder = folder, expectedMissing = missing;

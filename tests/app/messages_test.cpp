@@ -30,8 +30,8 @@ TEST(HelpText, Layout) {
   EXPECT_EQ(lines[1], "  Switches:");
   EXPECT_EQ(help.find('\n'), help.find("\r\n") + 1);
   EXPECT_NE(help.substr(help.size() - 2), "\r\n");
-  const char* columns[] = {"/P  ", "/L##", "/F##", "/T##", "/S  ", "/X##", "/Y##", "/B  ", "/M##", "/E##",
-                           "/G  ", "/U##", "/N  ", "/C  ", "/O  ", "/K  ", "/A##", "/Z  ", "/Q  ", "/I# ",
+  const char* columns[] = {"/P  ",  "/L##", "/F##", "/T##", "/S  ", "/X##", "/Y##", "/B  ", "/M##", "/E##",
+                           "/G  ",  "/U##", "/N  ", "/C  ", "/O  ", "/K  ", "/A##", "/Z  ", "/Q  ", "/I# ",
                            nullptr, "/J  ", "/R##", "/W##", "/H##", "/@  ", "/D##", "/V##", nullptr};
   for (size_t i = 0; i < 29; ++i) {
     const std::string& line = lines[i + 2];

@@ -65,7 +65,9 @@ TEST_F(ParseSwitchesTest, FlagForms) {
   const Case cases[] = {
       {"/p x", true, " x", [](const PlayerSettings& s) { EXPECT_TRUE(s.openFlags & VEXO_PRELOAD); }},
       {"/P x", true, " x", [](const PlayerSettings& s) { EXPECT_TRUE(s.openFlags & VEXO_PRELOAD); }},
-      {"/P/N x", true, " x",
+      {"/P/N x",
+       true,
+       " x",
        [](const PlayerSettings& s) {
          EXPECT_TRUE(s.openFlags & VEXO_PRELOAD);
          EXPECT_TRUE(s.openFlags & VEXO_NEVER_SKIP);
@@ -76,7 +78,9 @@ TEST_F(ParseSwitchesTest, FlagForms) {
       {"/T x", false, nullptr, nullptr},     // /T has only a number form
       {"/Y x", false, nullptr, nullptr},
       {"/? x", false, nullptr, nullptr},
-      {"/B/C/O/G/@/S/K/Q/J x", true, " x",
+      {"/B/C/O/G/@/S/K/Q/J x",
+       true,
+       " x",
        [](const PlayerSettings& s) {
          EXPECT_TRUE(s.windowFlags & WINDOW_DOUBLE_BUFFER);
          EXPECT_TRUE(s.windowFlags & WINDOW_KEEP_PICTURE);
@@ -110,18 +114,24 @@ TEST_F(ParseSwitchesTest, DirectSoundOnlyWhenItsModuleAndEntryAreThere) {
 
 TEST_F(ParseSwitchesTest, NumberForms) {
   const Case cases[] = {
-      {"/X10 /Y-5 a", true, "  a",
+      {"/X10 /Y-5 a",
+       true,
+       "  a",
        [](const PlayerSettings& s) {
          EXPECT_EQ(s.windowX, 10);
          EXPECT_EQ(s.windowY, -5);
        }},
-      {"/M5000 a", true, " a",
+      {"/M5000 a",
+       true,
+       " a",
        [](const PlayerSettings& s) {
          EXPECT_EQ(s.readSpeed, 5000u);
          EXPECT_TRUE(s.openFlags & VEXO_SIMULATE_SPEED);
        }},
       {"/M0 a", true, " a", [](const PlayerSettings& s) { EXPECT_FALSE(s.openFlags & VEXO_SIMULATE_SPEED); }},
-      {"/E65536 /U7 /H-1 /W-2 /D2 a", true, "     a",
+      {"/E65536 /U7 /H-1 /W-2 /D2 a",
+       true,
+       "     a",
        [](const PlayerSettings& s) {
          EXPECT_EQ(s.extraBufferBytes, 65536);
          EXPECT_EQ(s.disabledControls, 7u);
@@ -149,9 +159,14 @@ TEST_F(ParseSwitchesTest, FrameRateForms) {
     bool flag;
   };
   const Rate rates[] = {
-      {"/F15 a", 15, true},       {"/F-40 a", -4000, true}, {"/F-1500 a", -150000, true},
-      {"/F-2000 a", -2000, true}, {"/F-1 a", -1, false},    {"/F a", 0, true},
-      {"/F0 a", 0, true},         {"a", -1, false},
+      {"/F15 a", 15, true},
+      {"/F-40 a", -4000, true},
+      {"/F-1500 a", -150000, true},
+      {"/F-2000 a", -2000, true},
+      {"/F-1 a", -1, false},
+      {"/F a", 0, true},
+      {"/F0 a", 0, true},
+      {"a", -1, false},
   };
   for (const Rate& r : rates) {
     PlayerSettings s;
@@ -168,9 +183,14 @@ TEST_F(ParseSwitchesTest, HeightModes) {
     uint32_t initial, expected;
   };
   const Mode modes[] = {
-      {"/A1 a", 0x300000, 0x100000}, {"/A2 a", 0, 0x200000},   {"/A3 a", 0, 0x300000},
-      {"/A0 a", 0x300000, 0},        {"/A7 a", 0x300000, 0},   {"/A255 a", 0x200000, 0x200000},
-      {"/A-1 a", 0x100000, 0x100000}, {"a", 0x100000, 0x100000},
+      {"/A1 a", 0x300000, 0x100000},
+      {"/A2 a", 0, 0x200000},
+      {"/A3 a", 0, 0x300000},
+      {"/A0 a", 0x300000, 0},
+      {"/A7 a", 0x300000, 0},
+      {"/A255 a", 0x200000, 0x200000},
+      {"/A-1 a", 0x100000, 0x100000},
+      {"a", 0x100000, 0x100000},
   };
   for (const Mode& m : modes) {
     PlayerSettings s;
@@ -241,8 +261,7 @@ TEST_F(ParseSwitchesTest, QuickPlayFromTheProfile) {
   std::fputs("[Other]\nVexoQuickPlay=/S\n[KOB Video Tools]\nVexoQuickPlay= /L3/P\n", f);
   std::fclose(f);
   setenv("VEXO_PROFILE", path, 1);
-  Run({"/! a", true, " a",
-       [](const PlayerSettings& s) {
+  Run({"/! a", true, " a", [](const PlayerSettings& s) {
          EXPECT_EQ(s.loopCount, 3);
          EXPECT_TRUE(s.openFlags & VEXO_PRELOAD);
          EXPECT_FALSE(s.showSummary);

@@ -113,23 +113,24 @@ TEST_P(ClosingAnimation, EndsEarly) {
   EXPECT_GE(run.seconds, c.minSeconds);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Closing, ClosingAnimation,
-    ::testing::Values(
-        // Paused in the closing animation: 2200 ms after it began, it ends anyway.
-        // (The second Space only matters when the first came before the animation.)
-        ClosingCase{"CutOffAfter2200Ms", {"550 key Space", "3500 key Space"}, "", "", 2.4},
-        ClosingCase{"ClickOpensTheHomePage",
-                    {"100 click", "600 click"},
-                    "",
-                    "[open] " VEXO_HOME_PAGE "?from=vexoplw&ver=4.1e\n",
-                    0},
-        ClosingCase{"ClickOpensTheSiteOfTheProfile",
-                    {"600 click"},
-                    "https://example.invalid/home",
-                    "[open] https://example.invalid/home?from=vexoplw&ver=4.1e\n",
-                    0}),
-    [](const ::testing::TestParamInfo<ClosingCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Closing, ClosingAnimation,
+                         ::testing::Values(
+                             // Paused in the closing animation: 2200 ms after it began, it ends anyway.
+                             // (The second Space only matters when the first came before the animation.)
+                             ClosingCase{"CutOffAfter2200Ms", {"550 key Space", "3500 key Space"}, "", "", 2.4},
+                             ClosingCase{"ClickOpensTheHomePage",
+                                         {"100 click", "600 click"},
+                                         "",
+                                         "[open] " VEXO_HOME_PAGE "?from=vexoplw&ver=4.1e\n",
+                                         0},
+                             ClosingCase{"ClickOpensTheSiteOfTheProfile",
+                                         {"600 click"},
+                                         "https://example.invalid/home",
+                                         "[open] https://example.invalid/home?from=vexoplw&ver=4.1e\n",
+                                         0}),
+                         [](const ::testing::TestParamInfo<ClosingCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(PlaybackControls, SoundOnlyWindowIsAProgressStrip) {
   const std::string a = TempPath("a.vxo");

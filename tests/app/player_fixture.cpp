@@ -112,10 +112,10 @@ PlayerRun RunPlayer(const std::string& args, const std::vector<std::string>& inp
   }
   const std::string player = program.empty() ? std::string(VEXO_BINARY_DIR) + "/vexoplay" : program;
   // A player that hangs is stopped after a minute.
-  const std::string command = "timeout 60 env VEXO_DESKTOP=headless VEXO_SOUND=virtual VEXO_PROFILE=/nonexistent VEXO_INPUT=" +
-                              Quoted(base + "/input") + " VEXO_CAPTURE_SCREEN=" + Quoted(base + "/screen") + " " +
-                              environment + " " + Quoted(player) + " " + args + " >" + Quoted(base + "/out") +
-                              " 2>" + Quoted(base + "/err") + " </dev/null";
+  const std::string command =
+      "timeout 60 env VEXO_DESKTOP=headless VEXO_SOUND=virtual VEXO_PROFILE=/nonexistent VEXO_INPUT=" +
+      Quoted(base + "/input") + " VEXO_CAPTURE_SCREEN=" + Quoted(base + "/screen") + " " + environment + " " +
+      Quoted(player) + " " + args + " >" + Quoted(base + "/out") + " 2>" + Quoted(base + "/err") + " </dev/null";
   PlayerRun run;
   const auto start = std::chrono::steady_clock::now();
   const int status = std::system(command.c_str());
@@ -159,6 +159,6 @@ std::string Labels(const PlayerRun& run) {
 }
 
 int CountLabel(const PlayerRun& run, const std::string& label) {
-  return int(std::count_if(run.presents.begin(), run.presents.end(),
-                           [&label](const Present& p) { return p.label == label; }));
+  return int(
+      std::count_if(run.presents.begin(), run.presents.end(), [&label](const Present& p) { return p.label == label; }));
 }

@@ -14,7 +14,8 @@ struct VideoSpec {
   bool sound = false;  // a PCM track paces the video
   int width = 64, height = 48;
   bool noise = false;
-  bool ring = false;   // a ring frame for looping  // grey noise around a 16x16 centre of the frame's colour (large frames)
+  bool ring =
+      false;  // a ring frame for looping  // grey noise around a 16x16 centre of the frame's colour (large frames)
 };
 
 // A file of this test process (removed at its exit).
@@ -25,7 +26,7 @@ std::string MakeVideo(const std::string& path, const VideoSpec& spec);
 struct Present {
   std::string label;  // "A0" ..., "C" for the closing animation (208x200), "?" otherwise
   int width = 0, height = 0;
-  double ms = 0;      // when it was written, from the first present
+  double ms = 0;  // when it was written, from the first present
   std::vector<uint8_t> rgb;
 };
 

@@ -141,9 +141,7 @@ TEST_F(PlayerWindowTest, ALargerVideoGetsANewBufferAndAResizedWindow) {
 TEST_F(PlayerWindowTest, MovesKeepTheClientAreaOnMultiplesOfEight) {
   ASSERT_TRUE(OpenPlayerWindow(320, 240, -1, -1, kStandard));
   // Client left edge asked for -> where it lands: the nearest multiple of 8, 4 rounding down.
-  const struct {
-    int asked, landed;
-  } cases[] = {{96, 96}, {99, 96}, {100, 96}, {101, 104}, {103, 104}, {7, 8}, {3, 0}};
+  const struct { int asked, landed; } cases[] = {{96, 96}, {99, 96}, {100, 96}, {101, 104}, {103, 104}, {7, 8}, {3, 0}};
   for (const auto& c : cases) {
     SetWindowPos(playerWindow, nullptr, c.asked - clientLeft, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     EXPECT_EQ(ClientOrigin().x, c.landed) << c.asked;
@@ -230,9 +228,17 @@ TEST_F(PlayerWindowTest, ModeRequestFromTheVideoType) {
     uint32_t flags;
     uint32_t request;
   } cases[] = {
-      {0, 0},        {22, 1},           {23, 3},          {23 | WINDOW_DOUBLE_BUFFER, 2}, {24, 4}, {25, 5},
-      {21, 0},       {WINDOW_DOUBLE_BUFFER, 0},           {22 | WINDOW_NO_DIRECTDRAW, 0x81},
-      {24 | WINDOW_SMOOTHING, 0x104},  {23 | WINDOW_INTERLACED | WINDOW_DOUBLE_BUFFER, 0x202},
+      {0, 0},
+      {22, 1},
+      {23, 3},
+      {23 | WINDOW_DOUBLE_BUFFER, 2},
+      {24, 4},
+      {25, 5},
+      {21, 0},
+      {WINDOW_DOUBLE_BUFFER, 0},
+      {22 | WINDOW_NO_DIRECTDRAW, 0x81},
+      {24 | WINDOW_SMOOTHING, 0x104},
+      {23 | WINDOW_INTERLACED | WINDOW_DOUBLE_BUFFER, 0x202},
   };
   for (const auto& c : cases) EXPECT_EQ(DisplayModeRequest(c.flags), c.request) << c.flags;
 }
@@ -313,12 +319,11 @@ TEST_F(PlayerWindowTest, KeysCloseButtonAndClicksReachTheDriver) {
     const char* event;
     int code;
   } cases[] = {
-      {"key Escape", 27},    {"key .", 46},         {"key Alt+F4", 241},    {"close", 241},
-      {"key Space", 32},     {"key Enter", 13},     {"key a", 'a'},         {"key Tab", 9},
-      {"key Shift+Tab", 137}, {"key F1", 208},      {"key F10", 217},       {"key Shift+F1", 218},
-      {"key Shift+F10", 217}, {"key Ctrl+F1", 228}, {"key Ctrl+F10", 217},  {"key Alt+F1", 238},
-      {"key Alt+F9", 246},   {"key Alt+F10", 247},  {"key PageUp", 161},    {"key Down", 168},
-      {"key Insert", 173},   {"key Delete", 174},   {"key F11", -1},
+      {"key Escape", 27},  {"key .", 46},         {"key Alt+F4", 241},    {"close", 241},         {"key Space", 32},
+      {"key Enter", 13},   {"key a", 'a'},        {"key Tab", 9},         {"key Shift+Tab", 137}, {"key F1", 208},
+      {"key F10", 217},    {"key Shift+F1", 218}, {"key Shift+F10", 217}, {"key Ctrl+F1", 228},   {"key Ctrl+F10", 217},
+      {"key Alt+F1", 238}, {"key Alt+F9", 246},   {"key Alt+F10", 247},   {"key PageUp", 161},    {"key Down", 168},
+      {"key Insert", 173}, {"key Delete", 174},   {"key F11", -1},
   };
   for (const auto& c : cases) {
     Script(std::string("0 ") + c.event + "\n");

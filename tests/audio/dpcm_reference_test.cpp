@@ -144,8 +144,13 @@ TEST(DpcmDecode, MatchesSlowDecoder) {
     for (size_t i = 0; i < ringSize; ++i) expected[i] = ring[i] = uint8_t(i * 7);
     const uint32_t written = SlowDecode(payload, length, expected, pos);
     std::vector<uint8_t> data(payload);  // exactly the chunk's size
-    ASSERT_EQ(DpcmDecode(data.data(), data.data() + data.size(), length, scratch.data(), ring.data(),
-                         ring.data() + ring.size(), ring.data() + pos),
+    ASSERT_EQ(DpcmDecode(data.data(),
+                         data.data() + data.size(),
+                         length,
+                         scratch.data(),
+                         ring.data(),
+                         ring.data() + ring.size(),
+                         ring.data() + pos),
               written)
         << round;
     ASSERT_EQ(ring, expected) << round;

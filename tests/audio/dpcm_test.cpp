@@ -22,8 +22,8 @@ struct Ring {
 uint32_t Decode(const std::vector<uint8_t>& payload, uint32_t length, Ring& ring, size_t offset = 0) {
   static std::vector<uint32_t> scratch(DPCM_SCRATCH_SIZE / 4);
   std::vector<uint8_t> data(payload);
-  return DpcmDecode(data.data(), data.data() + data.size(), length, scratch.data(), ring.start(), ring.end(),
-                    ring.start() + offset);
+  return DpcmDecode(
+      data.data(), data.data() + data.size(), length, scratch.data(), ring.start(), ring.end(), ring.start() + offset);
 }
 
 std::vector<uint8_t> Prefix(const std::vector<uint8_t>& v, size_t n) { return {v.begin(), v.begin() + n}; }
@@ -42,7 +42,7 @@ TEST(DpcmDecode, FirstFrameByteOrdersAndCarries) {
   const struct {
     const char* name;
     bool stereo, sixteen;
-    std::vector<uint32_t> first;  // left first
+    std::vector<uint32_t> first;      // left first
     std::vector<uint8_t> difference;  // tree order
     std::vector<uint8_t> expected;    // two frames
   } cases[] = {
@@ -57,9 +57,17 @@ TEST(DpcmDecode, FirstFrameByteOrdersAndCarries) {
       {"stereo 8 right", true, false, {0x00, 0xFF}, {0x00, 0x02}, {0x00, 0xFF, 0x00, 0x01}},
       // Read right high, right low, left high, left low.
       {"stereo 16", true, true, {0x3344, 0x1122}, {0, 0, 0, 0}, {0x44, 0x33, 0x22, 0x11, 0x44, 0x33, 0x22, 0x11}},
-      {"stereo 16 carries", true, true, {0x00FF, 0xFFFF}, {0x01, 0x00, 0x01, 0x00},
+      {"stereo 16 carries",
+       true,
+       true,
+       {0x00FF, 0xFFFF},
+       {0x01, 0x00, 0x01, 0x00},
        {0xFF, 0x00, 0xFF, 0xFF, 0x00, 0x01, 0x00, 0x00}},
-      {"stereo 16 high bytes", true, true, {0x0000, 0x0000}, {0x00, 0x80, 0x05, 0x01},
+      {"stereo 16 high bytes",
+       true,
+       true,
+       {0x0000, 0x0000},
+       {0x00, 0x80, 0x05, 0x01},
        {0, 0, 0, 0, 0x00, 0x80, 0x05, 0x01}},
       {"mono 8", false, false, {0xFF}, {0x01}, {0xFF, 0x00}},
   };
@@ -72,13 +80,11 @@ TEST(DpcmDecode, FirstFrameByteOrdersAndCarries) {
     s.differences = {c.difference};
     Ring ring(32);
     EXPECT_EQ(Decode(s.Payload(), uint32_t(c.expected.size()), ring), c.expected.size()) << c.name;
-    EXPECT_EQ(Prefix(ring.bytes, c.expected.size() + 1),
-              [&] {
-                auto e = c.expected;
-                e.push_back(kUntouched);
-                return e;
-              }())
-        << c.name;
+    EXPECT_EQ(Prefix(ring.bytes, c.expected.size() + 1), [&] {
+      auto e = c.expected;
+      e.push_back(kUntouched);
+      return e;
+    }()) << c.name;
   }
 }
 

@@ -107,8 +107,10 @@ class PlaybackCapture : public ::testing::TestWithParam<Driver> {
     settings.capturePath = capture_;
     ASSERT_TRUE(ConfigureSoundDevice(settings));
     InstalledSoundDriver = SoundDriver{};
-    if (GetParam() == Driver::directSound) ASSERT_TRUE(SelectDirectSound(nullptr));
-    else ASSERT_TRUE(UseWaveOut());
+    if (GetParam() == Driver::directSound)
+      ASSERT_TRUE(SelectDirectSound(nullptr));
+    else
+      ASSERT_TRUE(UseWaveOut());
   }
 
   Vexo* Open(const std::vector<uint8_t>& image) {

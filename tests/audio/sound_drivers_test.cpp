@@ -105,8 +105,10 @@ TEST_F(SoundDrivers, WaveOutVolumeAndPan) {
   struct Case {
     uint32_t volume, pan, left, right;
   };
-  const Case cases[] = {{0x8000, 0xC000, 0x4000, 0x8000}, {0x8000, 0x8000, 0x8000, 0x8000},
-                        {0x8000, 0x4000, 0x8000, 0x4000}, {0x20000, 0x8000, 0xFFFF, 0xFFFF}};
+  const Case cases[] = {{0x8000, 0xC000, 0x4000, 0x8000},
+                        {0x8000, 0x8000, 0x8000, 0x8000},
+                        {0x8000, 0x4000, 0x8000, 0x4000},
+                        {0x20000, 0x8000, 0xFFFF, 0xFFFF}};
   for (const Case& c : cases) {
     InstalledSoundDriver.set_volume_pan(t.s, c.volume, c.pan);
     DWORD v = 0;
@@ -133,7 +135,7 @@ TEST_F(SoundDrivers, WaveOutRunsAndTopUpRequests) {
   ASSERT_TRUE(UseWaveOut());
   TestTrack t(kFormats[0]);  // 88200 bytes a second
   ASSERT_TRUE(InstalledSoundDriver.open_track(t.s, 0));
-  SleepMs(20);  // the probe block has played
+  SleepMs(20);    // the probe block has played
   t.Queue(8820);  // a tenth of a second
   InstalledSoundDriver.service();
   EXPECT_EQ(t.s->queuedBytes.load(), 0u);
@@ -192,8 +194,8 @@ TEST_F(SoundDrivers, DirectSoundRetriesWithoutGlobalFocus) {
 }
 
 TEST_F(SoundDrivers, DirectSoundVolumeTable) {
-  const std::pair<int, int> entries[] = {{0, -10000}, {1, -4208}, {2, -3606}, {63, -609},
-                                         {64, -595}, {126, -7}, {127, 0}};
+  const std::pair<int, int> entries[] = {
+      {0, -10000}, {1, -4208}, {2, -3606}, {63, -609}, {64, -595}, {126, -7}, {127, 0}};
   for (auto [i, value] : entries) EXPECT_EQ(DirectSoundVolumeTable(i), value) << i;
 }
 
@@ -205,8 +207,8 @@ TEST_F(SoundDrivers, DirectSoundVolumeAndPan) {
     uint32_t volume, pan;
     LONG attenuation, panValue;
   };
-  const Case cases[] = {{0x4000, 0x8000, -609, -7}, {0x8000, 0, 0, -10000},
-                        {0x9000, 0xFFFF, 0, 10000}, {0x8000, 0x20000, 0, 10000}};
+  const Case cases[] = {
+      {0x4000, 0x8000, -609, -7}, {0x8000, 0, 0, -10000}, {0x9000, 0xFFFF, 0, 10000}, {0x8000, 0x20000, 0, 10000}};
   for (const Case& c : cases) {
     InstalledSoundDriver.set_volume_pan(t.s, c.volume, c.pan);
     LONG volume = 1, pan = 1;

@@ -217,7 +217,8 @@ TEST_F(SoundTracks, ExpectedCountFoldsWithoutChangingEOrT) {
   s->expectedFraction = 262144000 - 100;
   s->lateThresholdFx = s->expectedFraction + 88200 * 512;
   s->expectedBytes = 1000;
-  const uint32_t e = E(s) + s->frameBytesFx / 1024, t = s->expectedBytes + (s->lateThresholdFx + s->frameBytesFx) / 1024;
+  const uint32_t e = E(s) + s->frameBytesFx / 1024,
+                 t = s->expectedBytes + (s->lateThresholdFx + s->frameBytesFx) / 1024;
   FeedAudio(v_);
   EXPECT_LT(s->expectedFraction, 262144000u);
   EXPECT_EQ(s->expectedBytes, 1000u + 256000u);

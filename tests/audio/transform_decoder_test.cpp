@@ -54,8 +54,16 @@ TEST(TransformDecoder, RoundsHalfToEvenAndClamps) {
   const struct {
     int32_t c0;
     int16_t sample;
-  } cases[] = {{40, 2}, {56, 4}, {-40, -2}, {-56, -4}, {24, 2}, {41, 3},
-               {640010, 32767}, {-640010, -32768}, {524272, 32767}, {-524288, -32768}};
+  } cases[] = {{40, 2},
+               {56, 4},
+               {-40, -2},
+               {-56, -4},
+               {24, 2},
+               {41, 3},
+               {640010, 32767},
+               {-640010, -32768},
+               {524272, 32767},
+               {-524288, -32768}};
   for (const auto& c : cases) {
     TransformDecoder* d = TransformOpen(22050, 1, 1);
     Decoded out = Decode(d, DcBlock(c.c0));
@@ -69,10 +77,19 @@ TEST(TransformSamples, RoundSampleTable) {
   const struct {
     float x, scale;
     int16_t sample;
-  } cases[] = {  // 5 * 0.1f is a little above 0.5 as an exact product
-      {2.5f, 1, 2},          {3.5f, 1, 4},           {-2.5f, 1, -2},       {-3.5f, 1, -4},
-               {40000.6f, 1, 32767},  {-40000.6f, 1, -32768}, {32767.4f, 1, 32767}, {-32768.4f, 1, -32768},
-               {65535.0f, 0.5f, 32767}, {1e30f, 1e8f, 32767},  {0.49999997f, 1, 0}, {5.0f, 0.1f, 1}};
+  } cases[] = {// 5 * 0.1f is a little above 0.5 as an exact product
+               {2.5f, 1, 2},
+               {3.5f, 1, 4},
+               {-2.5f, 1, -2},
+               {-3.5f, 1, -4},
+               {40000.6f, 1, 32767},
+               {-40000.6f, 1, -32768},
+               {32767.4f, 1, 32767},
+               {-32768.4f, 1, -32768},
+               {65535.0f, 0.5f, 32767},
+               {1e30f, 1e8f, 32767},
+               {0.49999997f, 1, 0},
+               {5.0f, 0.1f, 1}};
   for (const auto& c : cases) EXPECT_EQ(RoundSample(c.x, c.scale), c.sample) << c.x << " * " << c.scale;
 }
 

@@ -17,12 +17,20 @@ struct LayoutCase {
 
 TEST(TransformLayout, SizesAndBandTables) {
   const LayoutCase cases[] = {
-      {22050, 1, 1, 1024, 1, 23, 2048, 128, 0.0625f,
-       {1, 4, 9, 13, 18, 23, 29, 35, 42, 50, 58, 68, 79, 92, 107, 125, 146, 171, 204, 246, 297, 357, 441, 512}},
-      {22050, 2, 0, 2048, 1, 25, 4096, 256, 2 / 45.254834f,
-       {1, 4, 9, 13, 18, 23, 29, 35, 42, 50, 58, 68, 79, 92, 107, 125, 146, 171, 204, 246, 297, 357, 441, 557,
-        719, 1024}},
-      {8000, 1, 1, 512, 1, 18, 1024, 64, 2 / 22.627417f,
+      {22050, 1, 1, 1024, 1, 23, 2048, 128, 0.0625f, {1,  4,  9,   13,  18,  23,  29,  35,  42,  50,  58,  68,
+                                                      79, 92, 107, 125, 146, 171, 204, 246, 297, 357, 441, 512}},
+      {22050, 2, 0, 2048, 1, 25, 4096, 256, 2 / 45.254834f, {1,   4,   9,   13,  18,  23,  29,  35,  42,
+                                                             50,  58,  68,  79,  92,  107, 125, 146, 171,
+                                                             204, 246, 297, 357, 441, 557, 719, 1024}},
+      {8000,
+       1,
+       1,
+       512,
+       1,
+       18,
+       1024,
+       64,
+       2 / 22.627417f,
        {1, 6, 12, 19, 25, 32, 40, 49, 58, 69, 81, 94, 110, 128, 148, 172, 201, 236, 256}},
       {44100, 2, 1, 2048, 2, 25, 8192, 512, 2 / 45.254834f, {}},
       {44100, 2, 0, 4096, 1, 25, 8192, 512, 2 / 64.0f, {}},
@@ -43,8 +51,11 @@ TEST(TransformLayout, SizesAndBandTables) {
     if (!c.bandStarts.empty()) {
       EXPECT_EQ(std::vector<uint32_t>(d->bandStarts, d->bandStarts + d->bandCount + 1), c.bandStarts);
     }
-    for (const void* p : {(const void*)d->bandStarts, (const void*)d->fftWork, (const void*)d->fftTables,
-                          (const void*)d->overlapTail, (const void*)d->outputBuffer})
+    for (const void* p : {(const void*)d->bandStarts,
+                          (const void*)d->fftWork,
+                          (const void*)d->fftTables,
+                          (const void*)d->overlapTail,
+                          (const void*)d->outputBuffer})
       EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 32, 0u);
     TransformClose(d);
   }

@@ -34,11 +34,30 @@ TEST_P(ConvertRectRules, MatchesTheRulesOnRandomFramesInBothVariants) {
       const std::vector<uint8_t> frame = ref::RandomBytes(rng, size_t(rc.srcPitch) * rc.frameHeight);
       ref::Surface expected = ref::RandomSurface(rng, rc);
       ref::Surface got = expected;
-      ref::Convert(format, palette, expected.origin(), rc.dstPitch, rc.dstX, rc.dstY, frame.data(),
-                   rc.srcPitch, rc.srcX, rc.srcY, rc.width, rc.height);
+      ref::Convert(format,
+                   palette,
+                   expected.origin(),
+                   rc.dstPitch,
+                   rc.dstX,
+                   rc.dstY,
+                   frame.data(),
+                   rc.srcPitch,
+                   rc.srcX,
+                   rc.srcY,
+                   rc.width,
+                   rc.height);
       SetMmxUse(trial % 2);
-      ConvertRect(c, got.origin(), rc.dstPitch, rc.dstX, rc.dstY, frame.data(), rc.srcPitch,
-                  rc.srcX, rc.srcY, rc.width, rc.height);
+      ConvertRect(c,
+                  got.origin(),
+                  rc.dstPitch,
+                  rc.dstX,
+                  rc.dstY,
+                  frame.data(),
+                  rc.srcPitch,
+                  rc.srcX,
+                  rc.srcY,
+                  rc.width,
+                  rc.height);
       ASSERT_EQ(got.bytes, expected.bytes) << "round " << round << " trial " << trial;
     }
   }
@@ -46,11 +65,10 @@ TEST_P(ConvertRectRules, MatchesTheRulesOnRandomFramesInBothVariants) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, ConvertRectRules,
-                         ::testing::Values(Case{0, 0}, Case{1, 0}, Case{2, 0}, Case{3, 0},
-                                           Case{6, FORMAT_565}, Case{7, FORMAT_565},
-                                           Case{8, FORMAT_565}, Case{9, FORMAT_565},
-                                           Case{6, FORMAT_555}, Case{7, FORMAT_555},
-                                           Case{8, FORMAT_555}, Case{9, FORMAT_555}),
+                         ::testing::Values(Case{0, 0}, Case{1, 0}, Case{2, 0}, Case{3, 0}, Case{6, FORMAT_565},
+                                           Case{7, FORMAT_565}, Case{8, FORMAT_565}, Case{9, FORMAT_565},
+                                           Case{6, FORMAT_555}, Case{7, FORMAT_555}, Case{8, FORMAT_555},
+                                           Case{9, FORMAT_555}),
                          [](const auto& info) {
                            return "Kind" + std::to_string(info.param.kind) +
                                   (info.param.depth16 == FORMAT_555 ? "_555" : "");

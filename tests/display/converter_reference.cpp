@@ -11,16 +11,16 @@ uint16_t Pack16(uint32_t format, int red, int green, int blue) {
 
 uint8_t Blend8(const Palette& p, int a, int b) {
   if (a == b) return static_cast<uint8_t>(a);
-  const int target[3] = {(p[3 * a] + p[3 * b]) / 2, (p[3 * a + 1] + p[3 * b + 1]) / 2,
-                         (p[3 * a + 2] + p[3 * b + 2]) / 2};
+  const int target[3] = {
+      (p[3 * a] + p[3 * b]) / 2, (p[3 * a + 1] + p[3 * b + 1]) / 2, (p[3 * a + 2] + p[3 * b + 2]) / 2};
   int chosen = -1;
   long bestDistance = 0;
   for (int i = 0; i < 256; ++i) {
     long distance = 0;
     for (int k = 0; k < 3; ++k) distance += long{target[k] - p[3 * i + k]} * (target[k] - p[3 * i + k]);
-    const bool better = chosen < 0 || distance < bestDistance ||
-                        (distance == bestDistance &&
-                         (p[3 * i] < p[3 * chosen] || (p[3 * i] == p[3 * chosen] && i < chosen)));
+    const bool better =
+        chosen < 0 || distance < bestDistance ||
+        (distance == bestDistance && (p[3 * i] < p[3 * chosen] || (p[3 * i] == p[3 * chosen] && i < chosen)));
     if (better) {
       chosen = i;
       bestDistance = distance;
@@ -49,9 +49,8 @@ std::vector<uint16_t> BlendTable16(const Palette& p, uint32_t format) {
   return t;
 }
 
-void Convert(uint32_t format, const Palette& p, uint8_t* dst, int32_t dstPitch, int32_t dstX,
-             int32_t dstY, const uint8_t* src, int32_t srcPitch, int32_t srcX, int32_t srcY,
-             int32_t width, int32_t height) {
+void Convert(uint32_t format, const Palette& p, uint8_t* dst, int32_t dstPitch, int32_t dstX, int32_t dstY,
+             const uint8_t* src, int32_t srcPitch, int32_t srcX, int32_t srcY, int32_t width, int32_t height) {
   if (width == 0 || height == 0) return;
   const bool wide = (format & 0xC0000000u) != 0;
   const bool smooth = format & FORMAT_SMOOTH, interlace = !smooth && (format & FORMAT_INTERLACE);
@@ -74,9 +73,7 @@ void Convert(uint32_t format, const Palette& p, uint8_t* dst, int32_t dstPitch, 
     cachedPalette = p;
   }
   auto pixel = [&](int x, int y) { return src[ptrdiff_t{srcY + y} * srcPitch + srcX + x]; };
-  auto blend = [&](int a, int b) -> uint16_t {
-    return wide ? Blend16(p, format, a, b) : blend8[a * 256 + b];
-  };
+  auto blend = [&](int a, int b) -> uint16_t { return wide ? Blend16(p, format, a, b) : blend8[a * 256 + b]; };
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const int s = pixel(x, y);

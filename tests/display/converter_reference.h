@@ -22,9 +22,8 @@ std::vector<uint8_t> BlendTable8(const Palette& palette);
 std::vector<uint16_t> BlendTable16(const Palette& palette, uint32_t format);
 
 // Writes what ConvertRect writes, pixel by pixel, into dst (same arguments).
-void Convert(uint32_t format, const Palette& palette, uint8_t* dst, int32_t dstPitch, int32_t dstX,
-             int32_t dstY, const uint8_t* src, int32_t srcPitch, int32_t srcX, int32_t srcY,
-             int32_t width, int32_t height);
+void Convert(uint32_t format, const Palette& palette, uint8_t* dst, int32_t dstPitch, int32_t dstX, int32_t dstY,
+             const uint8_t* src, int32_t srcPitch, int32_t srcX, int32_t srcY, int32_t width, int32_t height);
 
 // Random palettes: full range, or few component levels (many ties and duplicate colours).
 Palette RandomPalette(std::mt19937& rng, bool fewLevels);

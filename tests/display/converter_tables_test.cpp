@@ -23,17 +23,26 @@ ref::Palette Filled(uint8_t r, uint8_t g, uint8_t b) {
   for (int i = 0; i < 256; ++i) p[3 * i] = r, p[3 * i + 1] = g, p[3 * i + 2] = b;
   return p;
 }
-void Put(ref::Palette& p, int i, uint8_t r, uint8_t g, uint8_t b) {
-  p[3 * i] = r, p[3 * i + 1] = g, p[3 * i + 2] = b;
-}
+void Put(ref::Palette& p, int i, uint8_t r, uint8_t g, uint8_t b) { p[3 * i] = r, p[3 * i + 1] = g, p[3 * i + 2] = b; }
 
 TEST(ConverterKind, FollowsTheFormatWord) {
-  const struct { uint32_t format; int kind; } cases[] = {
-      {0, 0}, {FORMAT_1X, 0}, {FORMAT_2X, 1}, {FORMAT_INTERLACE, 2},
-      {FORMAT_2X | FORMAT_INTERLACE, 2}, {FORMAT_SMOOTH, 3},
-      {FORMAT_2X | FORMAT_SMOOTH | FORMAT_INTERLACE, 3}, {FORMAT_565 | FORMAT_1X, 6},
-      {FORMAT_555, 6}, {FORMAT_565 | FORMAT_2X, 7}, {FORMAT_555 | FORMAT_2X | FORMAT_INTERLACE, 8},
-      {FORMAT_565 | FORMAT_SMOOTH | FORMAT_2X, 9}, {FORMAT_555 | FORMAT_SMOOTH, 9},
+  const struct {
+    uint32_t format;
+    int kind;
+  } cases[] = {
+      {0, 0},
+      {FORMAT_1X, 0},
+      {FORMAT_2X, 1},
+      {FORMAT_INTERLACE, 2},
+      {FORMAT_2X | FORMAT_INTERLACE, 2},
+      {FORMAT_SMOOTH, 3},
+      {FORMAT_2X | FORMAT_SMOOTH | FORMAT_INTERLACE, 3},
+      {FORMAT_565 | FORMAT_1X, 6},
+      {FORMAT_555, 6},
+      {FORMAT_565 | FORMAT_2X, 7},
+      {FORMAT_555 | FORMAT_2X | FORMAT_INTERLACE, 8},
+      {FORMAT_565 | FORMAT_SMOOTH | FORMAT_2X, 9},
+      {FORMAT_555 | FORMAT_SMOOTH, 9},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ConverterKind(c.format), c.kind) << std::hex << c.format;
@@ -45,10 +54,17 @@ TEST(ConverterKind, FollowsTheFormatWord) {
 }
 
 TEST(CreateConverter, AllocatesOnlyTheTablesTheFormatNeedsInsideOneBlock) {
-  const struct { uint32_t format; bool palette, blend, lookup; uint32_t blendBytes; } cases[] = {
-      {FORMAT_1X, false, false, false, 0},           {FORMAT_2X, false, false, false, 0},
-      {FORMAT_INTERLACE, false, false, false, 0},    {FORMAT_SMOOTH, true, true, false, 65536},
-      {FORMAT_565 | FORMAT_1X, true, false, true, 0}, {FORMAT_555 | FORMAT_2X, true, false, true, 0},
+  const struct {
+    uint32_t format;
+    bool palette, blend, lookup;
+    uint32_t blendBytes;
+  } cases[] = {
+      {FORMAT_1X, false, false, false, 0},
+      {FORMAT_2X, false, false, false, 0},
+      {FORMAT_INTERLACE, false, false, false, 0},
+      {FORMAT_SMOOTH, true, true, false, 65536},
+      {FORMAT_565 | FORMAT_1X, true, false, true, 0},
+      {FORMAT_555 | FORMAT_2X, true, false, true, 0},
       {FORMAT_565 | FORMAT_SMOOTH, true, true, true, 131072},
   };
   for (const auto& c : cases) {
@@ -61,7 +77,8 @@ TEST(CreateConverter, AllocatesOnlyTheTablesTheFormatNeedsInsideOneBlock) {
     EXPECT_EQ(conv->paletteVersion | conv->lookupVersion | conv->blendVersion, 0u);
     EXPECT_EQ(conv->blendDepth, 0);
     const auto* base = reinterpret_cast<const uint8_t*>(conv.get());
-    for (const void* t : {static_cast<const void*>(conv->palette), static_cast<const void*>(conv->blend),
+    for (const void* t : {static_cast<const void*>(conv->palette),
+                          static_cast<const void*>(conv->blend),
                           static_cast<const void*>(conv->lookup16)}) {
       if (!t) continue;
       EXPECT_GE(static_cast<const uint8_t*>(t), base + sizeof(PixelConverter));
@@ -76,12 +93,21 @@ TEST(CreateConverter, AllocatesOnlyTheTablesTheFormatNeedsInsideOneBlock) {
 }
 
 TEST(ColourLookup16, PacksTheHighBitsOfEachComponent) {
-  const struct { uint32_t depth; uint8_t r, g, b; uint16_t pixel; } cases[] = {
-      {FORMAT_565, 255, 0, 0, 0xF800}, {FORMAT_555, 255, 0, 0, 0x7C00},
-      {FORMAT_565, 0, 255, 0, 0x07E0}, {FORMAT_555, 0, 255, 0, 0x03E0},
-      {FORMAT_565, 0, 0, 255, 0x001F}, {FORMAT_555, 0, 0, 255, 0x001F},
-      {FORMAT_565, 255, 255, 255, 0xFFFF}, {FORMAT_555, 255, 255, 255, 0x7FFF},
-      {FORMAT_565, 8, 4, 8, 0x0821}, {FORMAT_555, 7, 7, 7, 0x0000},
+  const struct {
+    uint32_t depth;
+    uint8_t r, g, b;
+    uint16_t pixel;
+  } cases[] = {
+      {FORMAT_565, 255, 0, 0, 0xF800},
+      {FORMAT_555, 255, 0, 0, 0x7C00},
+      {FORMAT_565, 0, 255, 0, 0x07E0},
+      {FORMAT_555, 0, 255, 0, 0x03E0},
+      {FORMAT_565, 0, 0, 255, 0x001F},
+      {FORMAT_555, 0, 0, 255, 0x001F},
+      {FORMAT_565, 255, 255, 255, 0xFFFF},
+      {FORMAT_555, 255, 255, 255, 0x7FFF},
+      {FORMAT_565, 8, 4, 8, 0x0821},
+      {FORMAT_555, 7, 7, 7, 0x0000},
   };
   for (const auto& c : cases) {
     ConverterPtr conv = Make(c.depth | FORMAT_1X);
@@ -99,7 +125,7 @@ TEST(BlendTable16, HalvesLoseTheirFractionBeforeTheSum) {
     Put(p, 9, 255, 255, 255);
     SetConverterPalette(conv.get(), p.data(), 0);
     const uint16_t* blend = static_cast<const uint16_t*>(conv->blend);
-    EXPECT_EQ(blend[0 * 256 + 1], 0);  // 1/2 + 1/2 = 0
+    EXPECT_EQ(blend[0 * 256 + 1], 0);                                      // 1/2 + 1/2 = 0
     EXPECT_EQ(blend[9 * 256 + 9], depth == FORMAT_565 ? 0xFFFF : 0x7FFF);  // 127 + 127 = 254
     EXPECT_EQ(conv->blendDepth, 16);
   }
@@ -214,7 +240,9 @@ TEST(SetConverterPalette, IgnoredWithoutAPaletteCopy) {
 }
 
 TEST(SetConverterFormat, RefusesAFormatWhoseTableIsMissing) {
-  const struct { uint32_t created, asked; } refused[] = {
+  const struct {
+    uint32_t created, asked;
+  } refused[] = {
       {FORMAT_2X, FORMAT_SMOOTH},
       {FORMAT_565 | FORMAT_2X, FORMAT_565 | FORMAT_SMOOTH},
       {FORMAT_SMOOTH, FORMAT_565 | FORMAT_SMOOTH},
@@ -276,10 +304,19 @@ class DescribeConverterNames : public ::testing::Test {
 };
 
 TEST_F(DescribeConverterNames, NamesEveryKindAndAddsTheVectorSuffixOnlyWhereItApplies) {
-  const struct { int kind; const char* name; bool vector; } cases[] = {
-      {0, "8-bit 1x", false},  {1, "8-bit 2x", true},  {2, "8-bit 2x Interlaced", true},
-      {3, "8-bit 2x Smoothing", false},  {6, "16-bit 1x", false},  {7, "16-bit 2x", true},
-      {8, "16-bit 2x Interlaced", true}, {9, "16-bit 2x Smoothing", false},
+  const struct {
+    int kind;
+    const char* name;
+    bool vector;
+  } cases[] = {
+      {0, "8-bit 1x", false},
+      {1, "8-bit 2x", true},
+      {2, "8-bit 2x Interlaced", true},
+      {3, "8-bit 2x Smoothing", false},
+      {6, "16-bit 1x", false},
+      {7, "16-bit 2x", true},
+      {8, "16-bit 2x Interlaced", true},
+      {9, "16-bit 2x Smoothing", false},
   };
   const bool haveVector = SetMmxUse(1) == 1;
   for (const auto& c : cases) {

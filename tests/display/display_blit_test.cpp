@@ -281,9 +281,15 @@ TEST_F(DisplayBlit, CursorTestComparesWholePixels) {
   };
   const Case cases[] = {
       // Red's low byte is 0 on 15- and 16-bit screens: writing one byte would change nothing.
-      {16, false, RGB(255, 0, 0)}, {15, false, RGB(255, 0, 0)}, {16, false, RGB(0, 0, 0)},
-      {16, false, RGB(255, 255, 255)}, {16, true, RGB(255, 0, 0)}, {15, true, RGB(0, 0, 255)},
-      {8, false, RGB(0, 0, 0)}, {8, false, RGB(255, 0, 0)}, {8, true, RGB(255, 255, 255)},
+      {16, false, RGB(255, 0, 0)},
+      {15, false, RGB(255, 0, 0)},
+      {16, false, RGB(0, 0, 0)},
+      {16, false, RGB(255, 255, 255)},
+      {16, true, RGB(255, 0, 0)},
+      {15, true, RGB(0, 0, 255)},
+      {8, false, RGB(0, 0, 0)},
+      {8, false, RGB(255, 0, 0)},
+      {8, true, RGB(255, 255, 255)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.depth << "-bit, " << (c.software ? "software" : "hardware") << ", under "
@@ -332,8 +338,8 @@ TEST_F(DisplayBlit, PlainSizeAfterTheConverterStopsDoubling) {
   // As before the closing animation: the converter drops doubling, the output is the frame size.
   DisplayBuffer* d = Prepare({16, 0}, 5, 100, 80, 200, 160);
   ASSERT_NE(d, nullptr);
-  ASSERT_EQ(SetConverterFormat(d->converter, (d->converterFormat & ~(FORMAT_2X | FORMAT_SMOOTH | FORMAT_INTERLACE)) |
-                                                 FORMAT_1X),
+  ASSERT_EQ(SetConverterFormat(d->converter,
+                               (d->converterFormat & ~(FORMAT_2X | FORMAT_SMOOTH | FORMAT_INTERLACE)) | FORMAT_1X),
             1);
   d->outWidth = d->width;
   d->outHeight = d->rows;

@@ -75,8 +75,18 @@ HWND DisplayTest::MakeWindow(int clientWidth, int clientHeight, int x, int y) {
   RECT r{0, 0, clientWidth, clientHeight};
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   AdjustWindowRectEx(&r, style, FALSE, 0);
-  HWND window = CreateWindowExA(0, kClass, "player", style, x, y, r.right - r.left, r.bottom - r.top, nullptr,
-                                nullptr, GetModuleHandleA(nullptr), nullptr);
+  HWND window = CreateWindowExA(0,
+                                kClass,
+                                "player",
+                                style,
+                                x,
+                                y,
+                                r.right - r.left,
+                                r.bottom - r.top,
+                                nullptr,
+                                nullptr,
+                                GetModuleHandleA(nullptr),
+                                nullptr);
   ShowWindow(window, SW_SHOW);
   SetFocus(window);
   Pump();
@@ -85,16 +95,15 @@ HWND DisplayTest::MakeWindow(int clientWidth, int clientHeight, int x, int y) {
 
 DisplayBuffer* DisplayTest::Open(uint32_t request, uint32_t width, uint32_t height, uint32_t outWidth,
                                  uint32_t outHeight, int x, int y) {
-  if (!window_) window_ = MakeWindow(static_cast<int>(outWidth ? outWidth : width),
-                                     static_cast<int>(outHeight ? outHeight : height), x, y);
+  if (!window_)
+    window_ = MakeWindow(
+        static_cast<int>(outWidth ? outWidth : width), static_cast<int>(outHeight ? outHeight : height), x, y);
   display_ = OpenDisplay(window_, request, width, height, outWidth, outHeight);
   Pump();
   return display_;
 }
 
-void DisplayTest::Pump() {
-  PumpMessages();
-}
+void DisplayTest::Pump() { PumpMessages(); }
 
 void DisplayTest::CloseCase() {
   CloseDisplay(display_);
@@ -136,8 +145,8 @@ int32_t DisplayTest::BlitThroughQueue(DisplayBuffer* d, const RECT* rects, int c
     d->queueCount = 0;
   }
   for (int i = 0; i < count && !answer; ++i)
-    answer = BlitDisplay(d, dc, 0, 0, rects[i].left, rects[i].top, rects[i].right - rects[i].left,
-                         rects[i].bottom - rects[i].top);
+    answer = BlitDisplay(
+        d, dc, 0, 0, rects[i].left, rects[i].top, rects[i].right - rects[i].left, rects[i].bottom - rects[i].top);
   if (d->queue) {
     d->queueState = QUEUE_REPLAY;
     d->queueCursor = d->queue;

@@ -11,7 +11,7 @@
 
 struct ScreenSetup {
   int depth;
-  int staticColours;  // 8-bit screens
+  int staticColours;         // 8-bit screens
   const char* missing = "";  // VEXO_MISSING
   bool softwareCursor = false;
 };
@@ -25,8 +25,8 @@ class DisplayTest : public ::testing::Test {
   void UseScreen(const ScreenSetup& setup, int width = 800, int height = 600);
   // A shown, active, top-level window whose client area is clientWidth x clientHeight.
   HWND MakeWindow(int clientWidth, int clientHeight, int x = 40, int y = 30);
-  DisplayBuffer* Open(uint32_t request, uint32_t width, uint32_t height, uint32_t outWidth = 0,
-                      uint32_t outHeight = 0, int x = 40, int y = 30);
+  DisplayBuffer* Open(uint32_t request, uint32_t width, uint32_t height, uint32_t outWidth = 0, uint32_t outHeight = 0,
+                      int x = 40, int y = 30);
   void Pump();
   // Closes the display and its window, between the cases of one test.
   void CloseCase();

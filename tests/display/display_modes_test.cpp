@@ -13,8 +13,8 @@ struct ModeCase {
   ScreenSetup screen;
   uint32_t request;
   uint32_t width, height, outWidth, outHeight;
-  uint32_t mode;           // the mode it opens in
-  bool accelerated;        // a converter is set up
+  uint32_t mode;     // the mode it opens in
+  bool accelerated;  // a converter is set up
   bool evenLinesOnly = false;
 };
 
@@ -43,7 +43,8 @@ TEST_P(DisplayModes, ShowTheFrameThroughThePalette) {
   }
   for (uint32_t y = 0; y < height; y += 2)
     for (uint32_t x = 0; x < d->width; ++x) FramePixel(d, x, y) = PictureIndex(d, x + 3, y);
-  const RECT changed[] = {{0, 0, 16, 8}, {16, 0, static_cast<LONG>(d->width), static_cast<LONG>(height)},
+  const RECT changed[] = {{0, 0, 16, 8},
+                          {16, 0, static_cast<LONG>(d->width), static_cast<LONG>(height)},
                           {0, 8, 16, static_cast<LONG>(height)}};
   BlitThroughQueue(d, changed, 3);
   if (d->mode == 3) Sleep(60);  // the full-screen window shows the screen memory at its refresh

@@ -16,7 +16,7 @@ TEST_F(DisplayOpen, RecordOfEachFullScreenMode) {
     uint32_t mode, rows, pitch, widthAfter, rectPolicy, bottomUp;
   };
   const Case cases[] = {
-      {1, 320, 180, true, 1, 204, 320, 320, 1, 1},   // short pictures get 204 rows
+      {1, 320, 180, true, 1, 204, 320, 320, 1, 1},  // short pictures get 204 rows
       {1, 320, 240, true, 1, 240, 320, 320, 1, 1},
       {1, 321, 200, false, 0, 0, 0, 0, 0, 0},
       {2, 320, 180, true, 2, 180, 320, 320, 1, 1},
@@ -62,10 +62,10 @@ TEST_F(DisplayOpen, AutomaticModeByWhatIsMissing) {
   };
   const Case cases[] = {
       {"", 5, true, 0},
-      {"SetDIBColorTable", 5, false, 0},                // WinG, top-down as it recommends
-      {"CreateDIBSection", 5, false, 0},                // both entry points are needed
-      {"SetDIBColorTable,WING32.DLL", 4, false, 0},     // CreateDIBSection exists: top-down DIBs
-      {"CreateDIBSection,WinGBitBlt", 4, false, 1},     // neither: bottom-up DIBs
+      {"SetDIBColorTable", 5, false, 0},             // WinG, top-down as it recommends
+      {"CreateDIBSection", 5, false, 0},             // both entry points are needed
+      {"SetDIBColorTable,WING32.DLL", 4, false, 0},  // CreateDIBSection exists: top-down DIBs
+      {"CreateDIBSection,WinGBitBlt", 4, false, 1},  // neither: bottom-up DIBs
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.missing);
@@ -156,9 +156,7 @@ TEST_F(DisplayOpen, ColourFieldsByScreen) {
 
 TEST_F(DisplayOpen, QueueLimit) {
   UseScreen({32, 0});
-  const struct {
-    uint32_t width, height, limit;
-  } cases[] = {{320, 200, 125}, {64, 48, 16}, {640, 480, 600}};
+  const struct { uint32_t width, height, limit; } cases[] = {{320, 200, 125}, {64, 48, 16}, {640, 480, 600}};
   for (const auto& c : cases) {
     DisplayBuffer* d = OpenDisplay(window_ ? window_ : (window_ = MakeWindow(640, 480)), 4, c.width, c.height, 0, 0);
     ASSERT_NE(d, nullptr);

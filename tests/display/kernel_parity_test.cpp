@@ -15,8 +15,7 @@ std::vector<bool> WrittenBytes(int kind, const ref::RectCase& rc, size_t surface
   for (int oy = 0; oy < rc.height * scale; ++oy) {
     if (interlaced && oy % 2 == 1) continue;
     const size_t row = ref::Surface::kGuard + size_t(rc.dstY * scale + oy) * rc.dstPitch;
-    for (int ob = 0; ob < rc.width * scale * bytes; ++ob)
-      written[row + size_t(rc.dstX) * scale * bytes + ob] = true;
+    for (int ob = 0; ob < rc.width * scale * bytes; ++ob) written[row + size_t(rc.dstX) * scale * bytes + ob] = true;
   }
   return written;
 }
@@ -46,14 +45,32 @@ TEST_P(KernelParity, VectorAndPlainKernelsWriteTheSameBytesInsideTheRectangleOnl
       ref::Surface before = ref::RandomSurface(rng, rc), plain = before, vector = before;
 
       SetMmxUse(0);
-      ConvertRect(c, plain.origin(), rc.dstPitch, rc.dstX, rc.dstY, frame.data(), rc.srcPitch,
-                  rc.srcX, rc.srcY, rc.width, rc.height);
+      ConvertRect(c,
+                  plain.origin(),
+                  rc.dstPitch,
+                  rc.dstX,
+                  rc.dstY,
+                  frame.data(),
+                  rc.srcPitch,
+                  rc.srcX,
+                  rc.srcY,
+                  rc.width,
+                  rc.height);
       SetMmxUse(1);
-      ConvertRect(c, vector.origin(), rc.dstPitch, rc.dstX, rc.dstY, frame.data(), rc.srcPitch,
-                  rc.srcX, rc.srcY, rc.width, rc.height);
+      ConvertRect(c,
+                  vector.origin(),
+                  rc.dstPitch,
+                  rc.dstX,
+                  rc.dstY,
+                  frame.data(),
+                  rc.srcPitch,
+                  rc.srcX,
+                  rc.srcY,
+                  rc.width,
+                  rc.height);
 
-      ASSERT_EQ(plain.bytes, vector.bytes) << "kind " << kind << " trial " << trial << " width "
-                                           << rc.width << " srcX " << rc.srcX;
+      ASSERT_EQ(plain.bytes, vector.bytes)
+          << "kind " << kind << " trial " << trial << " width " << rc.width << " srcX " << rc.srcX;
       const std::vector<bool> written = WrittenBytes(kind, rc, before.bytes.size());
       for (size_t i = 0; i < before.bytes.size(); ++i) {
         if (!written[i]) {

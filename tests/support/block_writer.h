@@ -21,9 +21,9 @@ struct BlockRun {
   BlockRun() = default;
   BlockRun(uint16_t t, uint32_t n, uint32_t m = 0) : type(t), blocks(n), mode(m) {}
   uint16_t type = 0;
-  uint32_t blocks = 0; // blocks drawn (after clipping at the picture's end)
+  uint32_t blocks = 0;  // blocks drawn (after clipping at the picture's end)
   uint32_t mode = 0;
-  std::vector<std::array<uint16_t, 8>> values; // mono: colours, mask; full: per mode
+  std::vector<std::array<uint16_t, 8>> values;  // mono: colours, mask; full: per mode
 };
 
 struct BlockFixture {
@@ -81,8 +81,10 @@ struct BlockFixture {
       trees.Code(w, 3, run.type);
       uint32_t type = run.type & 3;
       if (type == 1 && version4) {
-        if (run.mode == 1) w.Bit(1);
-        else w.Put(run.mode == 2 ? 0b10 : 0b00, 2);
+        if (run.mode == 1)
+          w.Bit(1);
+        else
+          w.Put(run.mode == 2 ? 0b10 : 0b00, 2);
       }
       for (const auto& v : run.values) {
         if (type == 0) {
@@ -136,8 +138,7 @@ inline std::vector<uint8_t> ReferencePicture(const std::vector<BlockRun>& runs, 
 }
 
 // A random frame of every block type over the fixture's trees.
-inline std::vector<BlockRun> RandomRuns(const BlockFixture& f, uint32_t totalBlocks, bool version4,
-                                   std::mt19937& rng) {
+inline std::vector<BlockRun> RandomRuns(const BlockFixture& f, uint32_t totalBlocks, bool version4, std::mt19937& rng) {
   const std::vector<uint16_t> types = f.trees.tree[3]->LeafValues();
   const std::vector<uint16_t> masks = f.trees.tree[0]->LeafValues();
   const std::vector<uint16_t> colours = f.trees.tree[1]->LeafValues();

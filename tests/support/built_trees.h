@@ -21,8 +21,8 @@ inline BuiltTrees BuildTreesFrom(const std::vector<uint8_t>& block, std::array<u
   // Exactly the work area and the block: the builder must not read beyond.
   std::vector<uint8_t> work(TreeWorkSize + block.size());
   std::memcpy(work.data() + TreeWorkSize, block.data(), block.size());
-  b.ok = BuildTrees(work.data(), b.storage(), sizes[0], sizes[1], sizes[2], sizes[3],
-                    uint32_t(block.size()), &b.reason);
+  b.ok =
+      BuildTrees(work.data(), b.storage(), sizes[0], sizes[1], sizes[2], sizes[3], uint32_t(block.size()), &b.reason);
   return b;
 }
 

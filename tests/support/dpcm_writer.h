@@ -49,8 +49,8 @@ inline CodeTree HuffmanTree(const std::array<uint64_t, 256>& counts) {
 
 struct DpcmStream {
   bool stereo = false, sixteen = false;
-  std::vector<CodeTree> trees;      // 1, 2, 2 or 4
-  std::vector<uint32_t> first;      // first frame's samples, left first
+  std::vector<CodeTree> trees;                    // 1, 2, 2 or 4
+  std::vector<uint32_t> first;                    // first frame's samples, left first
   std::vector<std::vector<uint8_t>> differences;  // per later frame, one byte per tree
 
   std::vector<uint8_t> Payload() const {

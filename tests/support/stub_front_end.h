@@ -26,8 +26,8 @@ struct StubFrontEnd {
 
 // Starts the stub with its window's number, title and answer to message 10019, its output
 // going to printedPath, and waits up to five seconds for it to print "ready".
-inline StubFrontEnd StartStubFrontEnd(const std::string& number, const std::string& title,
-                                      const std::string& answer, const std::string& printedPath) {
+inline StubFrontEnd StartStubFrontEnd(const std::string& number, const std::string& title, const std::string& answer,
+                                      const std::string& printedPath) {
   StubFrontEnd stub;
   const std::string program = std::string(VEXO_BINARY_DIR) + "/tests/win32_demo/frontend_stub";
   int input[2];
@@ -37,8 +37,11 @@ inline StubFrontEnd StartStubFrontEnd(const std::string& number, const std::stri
   posix_spawn_file_actions_adddup2(&actions, input[0], 0);
   posix_spawn_file_actions_addclose(&actions, input[1]);
   posix_spawn_file_actions_addopen(&actions, 1, printedPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(number.c_str()),
-                  const_cast<char*>(title.c_str()), const_cast<char*>(answer.c_str()), nullptr};
+  char* argv[] = {const_cast<char*>(program.c_str()),
+                  const_cast<char*>(number.c_str()),
+                  const_cast<char*>(title.c_str()),
+                  const_cast<char*>(answer.c_str()),
+                  nullptr};
   const int spawned = posix_spawn(&stub.pid, program.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   close(input[0]);

@@ -57,8 +57,7 @@ inline void WriteTransformChannel(BitWriter& w, const TransformChannelCode& code
   }
 }
 
-inline std::vector<uint8_t> TransformBlock(bool dct, const std::vector<TransformChannelCode>& channels,
-                                           uint32_t n) {
+inline std::vector<uint8_t> TransformBlock(bool dct, const std::vector<TransformChannelCode>& channels, uint32_t n) {
   BitWriter w;
   if (dct) w.Put(3, 2);
   for (const TransformChannelCode& c : channels) WriteTransformChannel(w, c, n);

@@ -41,7 +41,9 @@ struct CodeTree {
   }
   std::vector<uint16_t> LeafValues() const {
     std::vector<uint16_t> v;
-    Preorder(0, [&](const Node& n) { if (n.leaf) v.push_back(n.value); });
+    Preorder(0, [&](const Node& n) {
+      if (n.leaf) v.push_back(n.value);
+    });
     return v;
   }
   size_t NodeCount() const { return nodes.size(); }
@@ -108,8 +110,8 @@ struct WordTreeWriter {
 
   // A present WordTree. sendLow/sendHigh: send a fresh ByteTree for the leaves' low or
   // high bytes (built over their distinct values); otherwise the held one is used.
-  void Write(BitWriter& w, const CodeTree& tree, std::array<uint16_t, 3> escapes,
-             bool sendLow = true, bool sendHigh = true) {
+  void Write(BitWriter& w, const CodeTree& tree, std::array<uint16_t, 3> escapes, bool sendLow = true,
+             bool sendHigh = true) {
     w.Bit(1);
     std::vector<uint16_t> leaves = tree.LeafValues();
     w.Bit(sendLow ? 1 : 0);

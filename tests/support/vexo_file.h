@@ -16,10 +16,10 @@
 #include "tests/support/temp_dir.h"
 
 struct TestFrame {
-  std::vector<uint8_t> palette;  // a whole palette chunk (see PaletteChunk), or empty
+  std::vector<uint8_t> palette;                              // a whole palette chunk (see PaletteChunk), or empty
   std::array<std::optional<std::vector<uint8_t>>, 7> sound;  // chunk payloads
-  std::vector<uint8_t> video;    // video data; the frame is padded to a multiple of 4
-  uint32_t sizeFlags = 0;        // the two low bits of the frame size entry
+  std::vector<uint8_t> video;                                // video data; the frame is padded to a multiple of 4
+  uint32_t sizeFlags = 0;                                    // the two low bits of the frame size entry
 };
 
 // A palette chunk from its commands: length byte, commands, padding to a multiple of 4.

@@ -23,7 +23,8 @@ inline Wav ReadWav(const std::string& path) {
   Wav w;
   SNDFILE* f = sf_open(path.c_str(), SFM_READ, &w.info);
   if (!f) return w;
-  w.bytes.resize(size_t(w.info.frames) * w.info.channels * ((w.info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 ? 2 : 1));
+  w.bytes.resize(size_t(w.info.frames) * w.info.channels *
+                 ((w.info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 ? 2 : 1));
   w.bytes.resize(size_t(sf_read_raw(f, w.bytes.data(), sf_count_t(w.bytes.size()))));
   sf_close(f);
   return w;

@@ -186,7 +186,9 @@ TEST_F(AudioFixture, StdoutAndTheVideosLength) {
     if (videoLength) args.push_back("--video-length");
     const ToolRun piped = RunAudio(args);
     ASSERT_EQ(piped.status, 0) << piped.err;
-    ASSERT_EQ(RunAudio({file.path, "--track", "0", "--out", wavPath, videoLength ? "--video-length" : "--track=0"}).status, 0);
+    ASSERT_EQ(
+        RunAudio({file.path, "--track", "0", "--out", wavPath, videoLength ? "--video-length" : "--track=0"}).status,
+        0);
     std::FILE* f = std::fopen(wavPath.c_str(), "rb");
     std::string written;
     char buffer[4096];

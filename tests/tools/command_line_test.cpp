@@ -16,19 +16,24 @@ namespace {
 const struct {
   const char* name;
   int (*run)(int, char**);
-} kCommands[] = {{"encode", RunEncodeCommand}, {"info", RunInfoCommand}, {"frames", RunFramesCommand},
-                 {"audio", RunAudioCommand},   {"bench", RunBenchCommand}};
+} kCommands[] = {{"encode", RunEncodeCommand},
+                 {"info", RunInfoCommand},
+                 {"frames", RunFramesCommand},
+                 {"audio", RunAudioCommand},
+                 {"bench", RunBenchCommand}};
 
 TEST(VexotoolCommandLine, EveryCommandHasHelpAndOneLineErrors) {
   for (const auto& c : kCommands) {
     SCOPED_TRACE(c.name);
-    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"x.vxo", "--help"}}) {
+    for (std::vector<std::string> args :
+         std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"x.vxo", "--help"}}) {
       const ToolRun help = RunTool(c.run, args);
       EXPECT_EQ(help.status, 0);
       EXPECT_EQ(help.out.rfind(std::string("usage: vexotool ") + c.name + " ", 0), 0u) << help.out;
       EXPECT_EQ(help.err, "");
     }
-    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{{"x.vxo", "--bogus"}, {"--bogus=1", "x.vxo"}}) {
+    for (std::vector<std::string> args :
+         std::vector<std::vector<std::string>>{{"x.vxo", "--bogus"}, {"--bogus=1", "x.vxo"}}) {
       const ToolRun bad = RunTool(c.run, args);
       EXPECT_EQ(bad.status, 1);
       EXPECT_EQ(bad.out, "");

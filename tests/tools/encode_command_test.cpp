@@ -20,8 +20,15 @@ void WriteIndexedPng(const std::string& path, const TestPicture& p) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_init_io(png, f);
-  png_set_IHDR(png, info, p.width, p.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png,
+               info,
+               p.width,
+               p.height,
+               8,
+               PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_color colours[256];
   for (int i = 0; i < 256; ++i) colours[i] = {p.palette[3 * i], p.palette[3 * i + 1], p.palette[3 * i + 2]};
   png_set_PLTE(png, info, colours, 256);
@@ -66,8 +73,18 @@ class EncodeCommand : public ::testing::Test {
 
 TEST_F(EncodeCommand, EncodesADirectoryWithOptionsAndTracks) {
   const std::string out = TempPath("command.vxo");
-  ASSERT_EQ(RunEncode({"--out", out, "--frame-time-ms", "250", "--ring", "--version", "2", "--track", "1:" + wav + ":dpcm",
-                 "--track", "4:" + wav + ":rdft:8", dir}),
+  ASSERT_EQ(RunEncode({"--out",
+                       out,
+                       "--frame-time-ms",
+                       "250",
+                       "--ring",
+                       "--version",
+                       "2",
+                       "--track",
+                       "1:" + wav + ":dpcm",
+                       "--track",
+                       "4:" + wav + ":rdft:8",
+                       dir}),
             0);
   DecodedFile d = DecodeFile(out);
   ASSERT_EQ(d.error, "");
@@ -105,20 +122,20 @@ TEST_F(EncodeCommand, RefusesBadArgumentsAndInputs) {
   std::fwrite(png.data(), 1, png.size() / 2, cut);
   std::fclose(cut);
   const std::vector<std::vector<std::string>> bad = {
-      {dir},                                                   // no --out
-      {"--out", out},                                          // no frames
+      {dir},           // no --out
+      {"--out", out},  // no frames
       {"--out", out, "--fps", "0", dir},
       {"--out", out, "--interlace", "--double", dir},
       {"--out", out, "--version", "3", dir},
       {"--out", out, "--palette", "some", dir},
-      {"--out", out, "--track", "7:" + wav, dir},              // track number out of range
+      {"--out", out, "--track", "7:" + wav, dir},  // track number out of range
       {"--out", out, "--track", "0:" + wav, "--track", "0:" + wav, dir},
       {"--out", out, "--track", "0:/no/such/file.wav", dir},
       {"--out", out, "--bogus", dir},
       {"--out", out, dir + "/f0.png", TempPath("other_size.png")},
       {"--out", out, TempPath("missing.png")},
       {"--out", out, TempPath("cut.png")},
-      {"--out", out, wav},                                     // not a PNG file
+      {"--out", out, wav},  // not a PNG file
   };
   for (const auto& args : bad) {
     SCOPED_TRACE(args.back());
@@ -210,12 +227,23 @@ TEST_F(EncodeCommand, PaceNumbersAreParsedStrictlyWithTheirRange) {
     const char *option, *value;
     int32_t frameRate;  // 0: refused
   } cases[] = {
-      {"--fps", "15", -6667},           {"--fps", "0.001", -100000000},   {"--fps", "100000", -1},
-      {"--fps", "29.97", -3337},        {"--frame-time-ms", "66.67", -6667}, {"--frame-time-ms", "250", 250},
-      {"--frame-time-ms", "0.01", -1},  {"--fps", "15fps", 0},          {"--fps", "0", 0},
-      {"--fps", "1e3", 0},              {"--fps", " 15", 0},            {"--fps", "nan", 0},
-      {"--fps", "0.0009", 0},           {"--frame-time-ms", "66ms", 0}, {"--frame-time-ms", "0", 0},
-      {"--frame-time-ms", "-5", 0},     {"--frame-time-ms", "1000001", 0},
+      {"--fps", "15", -6667},
+      {"--fps", "0.001", -100000000},
+      {"--fps", "100000", -1},
+      {"--fps", "29.97", -3337},
+      {"--frame-time-ms", "66.67", -6667},
+      {"--frame-time-ms", "250", 250},
+      {"--frame-time-ms", "0.01", -1},
+      {"--fps", "15fps", 0},
+      {"--fps", "0", 0},
+      {"--fps", "1e3", 0},
+      {"--fps", " 15", 0},
+      {"--fps", "nan", 0},
+      {"--fps", "0.0009", 0},
+      {"--frame-time-ms", "66ms", 0},
+      {"--frame-time-ms", "0", 0},
+      {"--frame-time-ms", "-5", 0},
+      {"--frame-time-ms", "1000001", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.option) + " " + c.value);

@@ -117,7 +117,8 @@ inline DecodedFile DecodeFile(const std::string& path) {
       }
     VexoDecodeFrame(vexo);
     if (vexo->readFailed) {
-      out.error = std::string("frame ") + std::to_string(k) + ": " + (vexo->frameError ? vexo->frameError : "read failed");
+      out.error =
+          std::string("frame ") + std::to_string(k) + ": " + (vexo->frameError ? vexo->frameError : "read failed");
       break;
     }
     out.pictures.push_back(picture);

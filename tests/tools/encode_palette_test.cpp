@@ -35,17 +35,23 @@ TEST(EncodePalette, ChunksRebuildTheNewPaletteWithTheFewestBytes) {
   };
   const Case cases[] = {
       {"unchanged", [](const uint8_t* b, uint8_t* n) { std::memcpy(n, b, 768); }, 4},  // 2 keeps
-      {"one colour", [](const uint8_t* b, uint8_t* n) {
+      {"one colour",
+       [](const uint8_t* b, uint8_t* n) {
          std::memcpy(n, b, 768);
          n[3 * 100] ^= 1;
-       }, 8},  // keep 100, new, keep 127, keep 28
-      {"shifted by 16", [](const uint8_t* b, uint8_t* n) {
+       },
+       8},  // keep 100, new, keep 127, keep 28
+      {"shifted by 16",
+       [](const uint8_t* b, uint8_t* n) {
          for (int i = 0; i < 256; ++i) std::memcpy(n + 3 * i, b + 3 * ((i + 16) % 256), 3);
-       }, 12},  // copies of 64 colours: 4 x 2 bytes and a 16-colour copy
+       },
+       12},  // copies of 64 colours: 4 x 2 bytes and a 16-colour copy
       {"all new", [](const uint8_t*, uint8_t* n) { Random6(n, 99); }, 772},
-      {"reversed", [](const uint8_t* b, uint8_t* n) {
+      {"reversed",
+       [](const uint8_t* b, uint8_t* n) {
          for (int i = 0; i < 256; ++i) std::memcpy(n + 3 * i, b + 3 * (255 - i), 3);
-       }, 0},
+       },
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -94,9 +94,7 @@ std::vector<uint8_t> PcmBytes(const DecodedFile& d, int track) {
 }
 
 TEST(EncodeSound, PcmTracksCarryTheInputSamplesFrameByFrame) {
-  const struct {
-    int rate, channels, bits, track;
-  } cases[] = {{22050, 2, 16, 0}, {11025, 1, 8, 3}, {8000, 1, 16, 6}};
+  const struct { int rate, channels, bits, track; } cases[] = {{22050, 2, 16, 0}, {11025, 1, 8, 3}, {8000, 1, 16, 6}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rate);
     std::vector<int16_t> music = Music(c.rate, c.channels, 1.5);
@@ -136,8 +134,8 @@ std::vector<uint8_t> DpcmBytes(const DecodedFile& d, int track, uint64_t* codedB
     *codedBytes += c.size();
     const uint32_t length = Word(c.data() + 4);
     std::vector<uint8_t> ring(length + 4, 0xEE);
-    const uint32_t written = DpcmDecode(c.data() + 8, c.data() + c.size(), length, scratch.data(), ring.data(),
-                                        ring.data() + ring.size(), ring.data());
+    const uint32_t written = DpcmDecode(
+        c.data() + 8, c.data() + c.size(), length, scratch.data(), ring.data(), ring.data() + ring.size(), ring.data());
     EXPECT_EQ(written, length) << "frame " << k;
     out.insert(out.end(), ring.begin(), ring.begin() + length);
   }
@@ -145,9 +143,7 @@ std::vector<uint8_t> DpcmBytes(const DecodedFile& d, int track, uint64_t* codedB
 }
 
 TEST(EncodeSound, DpcmTracksDecodeToExactlyTheInputSamples) {
-  const struct {
-    int rate, channels, bits;
-  } cases[] = {{22050, 2, 16}, {22050, 1, 16}, {11025, 2, 8}, {8000, 1, 8}};
+  const struct { int rate, channels, bits; } cases[] = {{22050, 2, 16}, {22050, 1, 16}, {11025, 2, 8}, {8000, 1, 8}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " channels, " +
                  std::to_string(c.bits) + " bits");
@@ -215,7 +211,9 @@ TEST(EncodeSound, TransformTracksMeetTheQualityAndSizeBar) {
   const struct {
     SoundCodec codec;
     int rate, channels;
-  } cases[] = {{SoundCodec::kDct, 22050, 2}, {SoundCodec::kRdft, 22050, 2}, {SoundCodec::kDct, 44100, 1},
+  } cases[] = {{SoundCodec::kDct, 22050, 2},
+               {SoundCodec::kRdft, 22050, 2},
+               {SoundCodec::kDct, 44100, 1},
                {SoundCodec::kRdft, 11025, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(CodecName(c.codec)) + " " + std::to_string(c.rate));
@@ -231,7 +229,8 @@ TEST(EncodeSound, TransformTracksMeetTheQualityAndSizeBar) {
     ASSERT_GE(decoded.size(), music.size());
     const double snr = SnrDb(music, decoded);
     const double ratio = double(coded) / (2.0 * music.size());
-    std::printf("%s %d Hz %d ch: SNR %.1f dB, %.3f of 16-bit PCM\n", CodecName(c.codec), c.rate, c.channels, snr, ratio);
+    std::printf(
+        "%s %d Hz %d ch: SNR %.1f dB, %.3f of 16-bit PCM\n", CodecName(c.codec), c.rate, c.channels, snr, ratio);
     EXPECT_GE(snr, 20.0);
     EXPECT_LE(ratio, 0.2);
   }

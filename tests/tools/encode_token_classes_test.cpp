@@ -19,8 +19,10 @@ std::vector<std::vector<uint32_t>> Frames(uint32_t seed) {
     for (int i = 0; i < 400; ++i) {
       seed = seed * 1664525u + 1013904223u;
       const uint32_t r = seed >> 8;
-      if (r % 9 == 0) f.push_back(RawToken(r >> 4 & 3, 1 + (r >> 6 & 1)));
-      else f.push_back(TreeToken(int(r % 4), uint16_t(r % 4 == 2 ? (r >> 4) % 300 : (r >> 4) % 5)));
+      if (r % 9 == 0)
+        f.push_back(RawToken(r >> 4 & 3, 1 + (r >> 6 & 1)));
+      else
+        f.push_back(TreeToken(int(r % 4), uint16_t(r % 4 == 2 ? (r >> 4) % 300 : (r >> 4) % 5)));
     }
   return frames;
 }

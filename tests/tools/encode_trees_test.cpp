@@ -12,10 +12,17 @@ namespace {
 std::vector<uint32_t> Build(const TreeSet& set, const char** reason) {
   std::vector<uint8_t> work(TreeWorkSize + set.block.size() + 8, 0);
   std::memcpy(work.data() + TreeWorkSize, set.block.data(), set.block.size());
-  const uint32_t bytes = TreeStorageBytes(set.storageSize[0], set.storageSize[1], set.storageSize[2], set.storageSize[3]);
+  const uint32_t bytes =
+      TreeStorageBytes(set.storageSize[0], set.storageSize[1], set.storageSize[2], set.storageSize[3]);
   std::vector<uint32_t> storage(bytes / 4 + 1, 0);
-  if (!BuildTrees(work.data(), reinterpret_cast<TreeStorage*>(storage.data()), set.storageSize[0], set.storageSize[1],
-                  set.storageSize[2], set.storageSize[3], uint32_t(set.block.size()), reason))
+  if (!BuildTrees(work.data(),
+                  reinterpret_cast<TreeStorage*>(storage.data()),
+                  set.storageSize[0],
+                  set.storageSize[1],
+                  set.storageSize[2],
+                  set.storageSize[3],
+                  uint32_t(set.block.size()),
+                  reason))
     storage.clear();
   return storage;
 }

@@ -117,8 +117,8 @@ TEST(Frames, StopsWithAReasonAtTheBadFrame) {
   // Frame 2 codes a mono run, but the mono trees are absent.
   TestVideo video = FillVideoOf({1, 2, 3, 1});
   TestVideo fresh;
-  fresh.trees.tree[3] = CodeTree::Balanced({BlockType(3, 63, 1), BlockType(3, 63, 2), BlockType(3, 63, 3),
-                                            BlockType(0, 63)});
+  fresh.trees.tree[3] =
+      CodeTree::Balanced({BlockType(3, 63, 1), BlockType(3, 63, 2), BlockType(3, 63, 3), BlockType(0, 63)});
   video.trees = fresh.trees;
   for (int k = 0; k < 4; ++k) video.frames[k].video = FillVideo(video.trees, k == 3 ? 1 : k + 1);
   BitWriter w;
@@ -190,7 +190,8 @@ TEST(Frames, ARangeOfFramesAndIndexedPictures) {
   }
   // A second run into the same folder names the pictures it did not write.
   ASSERT_EQ(RunFrames({file.path, "--out", out.path, "--last", "0"}, &err), 0) << err;
-  EXPECT_EQ(err, "vexotool frames: " + out.path + ": warning: 2 other frame pictures were already there and were left\n");
+  EXPECT_EQ(err,
+            "vexotool frames: " + out.path + ": warning: 2 other frame pictures were already there and were left\n");
   for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
            {"--first", "4"}, {"--first", "2", "--last", "1"}, {"--first", "x"}, {"--palette", "--format", "ppm"}}) {
     std::vector<std::string> args = {file.path, "--out", out.path};

@@ -29,17 +29,20 @@ TEST(Info, JsonFacts) {
   const size_t frame = TestVideo::FrameBytes(video.frames[1]).size();
   const size_t first = TestVideo::FrameBytes(video.frames[0]).size();
   const size_t total = first + 4 * frame;
-  EXPECT_EQ(r.out,
-            "{\"file\": \"" + file.path + "\", \"signature\": \"VXO4\", \"width\": 64, \"height\": 64, \"reportedHeight\": 128, \"frameCount\": 4, "
-            "\"frameRate\": -6667, \"frameTime\": 6667, \"ringFrame\": true, \"interlaced\": true, \"doubled\": false, "
-            "\"tracks\": [{\"index\": 1, \"rate\": 22050, \"channels\": 2, \"bits\": 16, \"codec\": \"dpcm\"}, "
-            "{\"index\": 3, \"rate\": 11025, \"channels\": 1, \"bits\": 8, \"codec\": \"pcm\"}, "
-            "{\"index\": 5, \"rate\": 32000, \"channels\": 1, \"bits\": 8, \"codec\": \"dct\"}], "
-            "\"largestFrame\": " + std::to_string(first) + ", \"averageFrameSize\": " + std::to_string(total / 5) +
-            ", \"peakSecondBytes\": " + std::to_string(total) + ", \"peakSecondFrame\": 1, \"fileBytes\": " +
-            std::to_string(bytes.size()) + ", \"videoBytes\": " + std::to_string(bytes.size() - 5000) +
-            ", \"durationSeconds\": 0.26668, \"framesPerSecond\": 14.99925, \"averageBitsPerSecond\": " +
-            std::to_string(std::lround((bytes.size() - 5000) * 8 / 0.26668)) + "}\n");
+  EXPECT_EQ(
+      r.out,
+      "{\"file\": \"" + file.path +
+          "\", \"signature\": \"VXO4\", \"width\": 64, \"height\": 64, \"reportedHeight\": 128, \"frameCount\": 4, "
+          "\"frameRate\": -6667, \"frameTime\": 6667, \"ringFrame\": true, \"interlaced\": true, \"doubled\": false, "
+          "\"tracks\": [{\"index\": 1, \"rate\": 22050, \"channels\": 2, \"bits\": 16, \"codec\": \"dpcm\"}, "
+          "{\"index\": 3, \"rate\": 11025, \"channels\": 1, \"bits\": 8, \"codec\": \"pcm\"}, "
+          "{\"index\": 5, \"rate\": 32000, \"channels\": 1, \"bits\": 8, \"codec\": \"dct\"}], "
+          "\"largestFrame\": " +
+          std::to_string(first) + ", \"averageFrameSize\": " + std::to_string(total / 5) + ", \"peakSecondBytes\": " +
+          std::to_string(total) + ", \"peakSecondFrame\": 1, \"fileBytes\": " + std::to_string(bytes.size()) +
+          ", \"videoBytes\": " + std::to_string(bytes.size() - 5000) +
+          ", \"durationSeconds\": 0.26668, \"framesPerSecond\": 14.99925, \"averageBitsPerSecond\": " +
+          std::to_string(std::lround((bytes.size() - 5000) * 8 / 0.26668)) + "}\n");
   EXPECT_EQ(r.err, "");
 }
 
@@ -53,8 +56,8 @@ TEST(Info, SeveralFilesGiveOneBlockOrLineEach) {
   EXPECT_EQ(json.out.rfind("{\"file\": \"" + first.path + "\", ", 0), 0u) << json.out;
   EXPECT_NE(json.out.find("\n{\"file\": \"" + second.path + "\", "), std::string::npos) << json.out;
   const std::string bits = std::to_string(paced.Bytes().size() * 8);
-  EXPECT_NE(json.out.find("\"durationSeconds\": 1.00000, \"framesPerSecond\": 4.00000, \"averageBitsPerSecond\": " + bits +
-                          "}\n"),
+  EXPECT_NE(json.out.find("\"durationSeconds\": 1.00000, \"framesPerSecond\": 4.00000, \"averageBitsPerSecond\": " +
+                          bits + "}\n"),
             std::string::npos)
       << json.out;
   EXPECT_EQ(json.err, "vexotool info: " + bad.path + ": not a Vexo file\n");
@@ -107,9 +110,14 @@ TEST(Info, ErrorsAreOneLineNamingTheFile) {
   const ToolRun missing = RunTool(RunInfoCommand, {"/nonexistent.vxo"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err.rfind("vexotool info: /nonexistent.vxo: cannot open the file", 0), 0u) << missing.err;
-  for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
-           {"--bogus"}, {}, {"a.vxo", "b.vxo"}, {"a.vxo", "--offset"}, {"a.vxo", "--offset", "12x"},
-           {"a.vxo", "--offset", "-1"}, {"a.vxo", "--offset", "0x"}, {"a.vxo", "--offset", "99999999999"}}) {
+  for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{{"--bogus"},
+                                                                            {},
+                                                                            {"a.vxo", "b.vxo"},
+                                                                            {"a.vxo", "--offset"},
+                                                                            {"a.vxo", "--offset", "12x"},
+                                                                            {"a.vxo", "--offset", "-1"},
+                                                                            {"a.vxo", "--offset", "0x"},
+                                                                            {"a.vxo", "--offset", "99999999999"}}) {
     const ToolRun usage = RunTool(RunInfoCommand, bad);
     EXPECT_EQ(usage.status, 1);
     EXPECT_EQ(usage.err.rfind("vexotool info: ", 0), 0u) << usage.err;

@@ -15,10 +15,18 @@ TEST(NaturalLess, NumbersCompareByValue) {
     const char *a, *b;
     bool less;
   } cases[] = {
-      {"2", "10", true},          {"10", "2", false},        {"f9.png", "f10.png", true},
-      {"f10.png", "f9.png", false}, {"a", "a1", true},        {"a1", "a", false},
-      {"x1", "x01", true},        {"x01", "x1", false},      {"x007", "x8", true},
-      {"b", "a10", false},        {"a10b", "a10c", true},    {"a", "a", false},
+      {"2", "10", true},
+      {"10", "2", false},
+      {"f9.png", "f10.png", true},
+      {"f10.png", "f9.png", false},
+      {"a", "a1", true},
+      {"a1", "a", false},
+      {"x1", "x01", true},
+      {"x01", "x1", false},
+      {"x007", "x8", true},
+      {"b", "a10", false},
+      {"a10b", "a10c", true},
+      {"a", "a", false},
       {"18446744073709551616", "18446744073709551615", false},  // longer than any integer
   };
   for (const auto& c : cases) EXPECT_EQ(NaturalLess(c.a, c.b), c.less) << c.a << " < " << c.b;

@@ -115,9 +115,10 @@ struct Playing {
 Playing Play(const std::string& program, const std::string& args, const std::string& dir) {
   const std::string screen = dir + "/presents", sound = dir + "/played.wav";
   fs::create_directories(screen);
-  const std::string command = "env VEXO_DESKTOP=headless VEXO_SOUND=virtual VEXO_PROFILE=/nonexistent "
-                              "VEXO_CAPTURE_SCREEN='" + screen + "' VEXO_CAPTURE_AUDIO='" + sound + "' '" + program +
-                              "' " + args + " 2>&1 </dev/null";
+  const std::string command =
+      "env VEXO_DESKTOP=headless VEXO_SOUND=virtual VEXO_PROFILE=/nonexistent "
+      "VEXO_CAPTURE_SCREEN='" +
+      screen + "' VEXO_CAPTURE_AUDIO='" + sound + "' '" + program + "' " + args + " 2>&1 </dev/null";
   Playing playing;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return playing;

@@ -95,8 +95,9 @@ TEST_F(Selfplay, InspectTellsCopiesFromPlayers) {
   const std::string n = std::to_string(playerBytes.size());
   // The attached video's facts as info gives them for the copy at that offset.
   const ToolRun info = RunTool(RunInfoCommand, {out, "--offset", n});
-  EXPECT_EQ(copy.out, out + ": a self-playing copy, its video at byte " + n + "\nprefix           \":" + n +
-                          " \"\nswitches         \"/L2 \"\n" + info.out);
+  EXPECT_EQ(copy.out,
+            out + ": a self-playing copy, its video at byte " + n + "\nprefix           \":" + n +
+                " \"\nswitches         \"/L2 \"\n" + info.out);
 
   const ToolRun plain = RunTool(RunSelfplayCommand, {"--inspect", player});
   EXPECT_EQ(plain.status, 0);
@@ -176,7 +177,8 @@ TEST_F(Selfplay, RefusalsAreOneLineAndWriteNothing) {
 }
 
 TEST_F(Selfplay, PlayerDefaultsToTheOneBesideVexotool) {
-  const std::string command = std::string("'") + VEXO_BINARY_DIR + "/vexotool' selfplay --out '" + out + "' '" + video + "'";
+  const std::string command =
+      std::string("'") + VEXO_BINARY_DIR + "/vexotool' selfplay --out '" + out + "' '" + video + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_TRUE(ReadFile(out).substr(playerBytes.size()) == videoBytes);
   EXPECT_EQ(ReadFile(out).size(), playerBytes.size() + videoBytes.size());

@@ -20,7 +20,8 @@ std::string WriteTone(const std::string& name, int format, int channels, double 
   EXPECT_NE(f, nullptr) << name << ": " << sf_strerror(nullptr);
   if (!f) return path;
   std::vector<double> samples(22050 * channels);
-  for (size_t i = 0; i < samples.size(); ++i) samples[i] = amplitude * std::sin(2 * M_PI * 440 * double(i / channels) / 22050);
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = amplitude * std::sin(2 * M_PI * 440 * double(i / channels) / 22050);
   sf_writef_double(f, samples.data(), 22050);
   sf_close(f);
   return path;

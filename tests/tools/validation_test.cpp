@@ -23,9 +23,26 @@ TEST(Validation, EveryCommandRefusesTheSameFilesTheSameWay) {
       {"empty file", {}, "not a Vexo file"},
       {"damaged frame", damaged.Bytes(), "malformed frame 2 ("},
       {"truncated", truncated, "truncated at frame 3"},
-      {"width 0", [&] { TestVideo v = good; v.width = 0; return v.Bytes(); }(), "the picture is empty (0 x 64)"},
-      {"width 10^9", [&] { TestVideo v = good; v.width = 1000000000; return v.Bytes(); }(), "picture too large"},
-      {"width 4294967280", [&] { TestVideo v = good; v.width = 4294967280u; return v.Bytes(); }(),
+      {"width 0",
+       [&] {
+         TestVideo v = good;
+         v.width = 0;
+         return v.Bytes();
+       }(),
+       "the picture is empty (0 x 64)"},
+      {"width 10^9",
+       [&] {
+         TestVideo v = good;
+         v.width = 1000000000;
+         return v.Bytes();
+       }(),
+       "picture too large"},
+      {"width 4294967280",
+       [&] {
+         TestVideo v = good;
+         v.width = 4294967280u;
+         return v.Bytes();
+       }(),
        "picture too large (4294967280 x 64)"},
   };
   const std::string out = (std::filesystem::temp_directory_path() / "vexo_validation_frames").string();
@@ -33,7 +50,8 @@ TEST(Validation, EveryCommandRefusesTheSameFilesTheSameWay) {
     const char* name;
     int (*run)(int, char**);
     std::vector<std::string> extra;
-  } commands[] = {{"info", RunInfoCommand, {}}, {"frames", RunFramesCommand, {"--out", out}}, {"bench", RunBenchCommand, {}}};
+  } commands[] = {
+      {"info", RunInfoCommand, {}}, {"frames", RunFramesCommand, {"--out", out}}, {"bench", RunBenchCommand, {}}};
   for (const auto& c : cases) {
     TempFile file(c.bytes);
     std::string first;
@@ -59,7 +77,8 @@ TEST(Validation, EveryCommandRefusesTheSameFilesTheSameWay) {
     std::vector<std::string> args = {folder};
     args.insert(args.end(), command.extra.begin(), command.extra.end());
     const ToolRun r = RunTool(command.run, args);
-    EXPECT_EQ(r.err, std::string("vexotool ") + command.name + ": " + folder + ": cannot open the file (Is a directory)\n");
+    EXPECT_EQ(r.err,
+              std::string("vexotool ") + command.name + ": " + folder + ": cannot open the file (Is a directory)\n");
   }
   std::filesystem::remove_all(folder);
   std::filesystem::remove_all(out);

@@ -15,10 +15,10 @@ TEST(BitReader, FieldsAreReadLeastSignificantBitFirst) {
   BitReader r;
   BitReaderStart(&r, data.data(), data.size());
   EXPECT_EQ(ReadBit(&r), 1u);
-  EXPECT_EQ(ReadBits(&r, 3), 0b010u);   // bits 1-3 of 0xA5
-  EXPECT_EQ(ReadBits(&r, 8), 0xCAu);    // bits 4-7 of 0xA5, then 0-3 of 0x3C
+  EXPECT_EQ(ReadBits(&r, 3), 0b010u);  // bits 1-3 of 0xA5
+  EXPECT_EQ(ReadBits(&r, 8), 0xCAu);   // bits 4-7 of 0xA5, then 0-3 of 0x3C
   EXPECT_EQ(ReadBits(&r, 4), 0x3u);
-  EXPECT_EQ(ReadBits(&r, 16), 0x3412u); // a byte-aligned 16-bit field is low byte first
+  EXPECT_EQ(ReadBits(&r, 16), 0x3412u);  // a byte-aligned 16-bit field is low byte first
 }
 
 TEST(BitReader, BitsPastTheEndReadAsZeroAndCountAsOverrun) {
@@ -87,4 +87,4 @@ TEST(BitReader, PlainAndWideReadersAgreeWithTheWriter) {
   }
 }
 
-} // namespace
+}  // namespace

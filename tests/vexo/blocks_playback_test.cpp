@@ -10,8 +10,8 @@
 namespace {
 
 TEST(BlockPlayback, FramesDecodeThroughTheLibraryInBothDepthsWithTheirRectangles) {
-  const uint32_t bpr = 20, rows = 8; // 80 x 32 pixels
-  BlockFixture model;               // trees and frame writer
+  const uint32_t bpr = 20, rows = 8;  // 80 x 32 pixels
+  BlockFixture model;                 // trees and frame writer
   model.Build({BlockType(0, 3), BlockType(1, 1), BlockType(2, 9), BlockType(3, 2, 0x40), BlockType(2, 30)});
   ASSERT_TRUE(model.built.ok);
   TestVideo video;
@@ -40,7 +40,7 @@ TEST(BlockPlayback, FramesDecodeThroughTheLibraryInBothDepthsWithTheirRectangles
     const int32_t x = 8, y = 3, pitch = int32_t((x + 4 * bpr + 8) * (sixteen ? 2 : 1)), lines = int32_t(4 * rows + 6);
     std::vector<uint8_t> buffer(size_t(pitch) * lines, 0);
     ASSERT_TRUE(VexoSetOutputBuffer(v, x, y, pitch, lines, buffer.data(), format));
-    std::vector<uint8_t> picture(16 * bpr * rows, kUntouched); // never a coded colour here
+    std::vector<uint8_t> picture(16 * bpr * rows, kUntouched);  // never a coded colour here
     std::vector<uint16_t> shown(16 * bpr * rows, 0);            // 16-bit: colour when drawn
     for (size_t k = 0; k < frames.size(); ++k) {
       VexoDecodeFrame(v);
@@ -57,7 +57,7 @@ TEST(BlockPlayback, FramesDecodeThroughTheLibraryInBothDepthsWithTheirRectangles
           const size_t at = size_t(y + r) * pitch + (x + c) * (sixteen ? 2 : 1);
           const uint8_t index = picture[r * 4 * bpr + c];
           if (index == kUntouched) {
-            ASSERT_EQ(buffer[at], 0) << "frame " << k; // not drawn yet
+            ASSERT_EQ(buffer[at], 0) << "frame " << k;  // not drawn yet
           } else if (sixteen) {
             uint16_t px;
             std::memcpy(&px, &buffer[at], 2);
@@ -76,7 +76,8 @@ TEST(BlockPlayback, FramesDecodeThroughTheLibraryInBothDepthsWithTheirRectangles
           if ((run.type & 3) == 2) continue;
           const int32_t bx = x + int32_t(4 * (block % bpr)), by = y + int32_t(4 * (block / bpr));
           bool covered = false;
-          for (const auto& r : rects) covered |= bx >= r[0] && bx + 4 <= r[0] + r[2] && by >= r[1] && by + 4 <= r[1] + r[3];
+          for (const auto& r : rects)
+            covered |= bx >= r[0] && bx + 4 <= r[0] + r[2] && by >= r[1] && by + 4 <= r[1] + r[3];
           ASSERT_TRUE(covered) << "frame " << k << " block " << block;
         }
       }
@@ -86,4 +87,4 @@ TEST(BlockPlayback, FramesDecodeThroughTheLibraryInBothDepthsWithTheirRectangles
   }
 }
 
-} // namespace
+}  // namespace

@@ -19,8 +19,8 @@ struct MmxLevelGuard {
 // Placement of a decoded picture in the output buffer, for one output variant.
 struct Placement {
   const char* name;
-  uint32_t flags;    // VEXO_INTERLACED / VEXO_DOUBLED
-  uint32_t format;   // OUTPUT_BOTTOM_UP, 16-bit format bits
+  uint32_t flags;   // VEXO_INTERLACED / VEXO_DOUBLED
+  uint32_t format;  // OUTPUT_BOTTOM_UP, 16-bit format bits
   int32_t x, y;
 };
 
@@ -43,14 +43,20 @@ TEST(BlockDecoder, MixedFramesMatchTheReferenceInEveryOutputVariant) {
   uint16_t colours[256];
   for (int i = 0; i < 256; ++i) colours[i] = Colour(uint8_t(i));
   SetDecoderColours(colours);
-  const uint32_t bpr = 25, rows = 6; // 100 x 24 pixels
+  const uint32_t bpr = 25, rows = 6;  // 100 x 24 pixels
   std::mt19937 rng(11);
   for (const char* signature : {"VXO2", "VXO4"}) {
     const bool v4 = signature[3] == '4';
     for (const Placement& p : kPlacements) {
       BlockFixture f;
-      f.Build({BlockType(kMono, 2), BlockType(kFull, 4), BlockType(kSkip, 6), BlockType(kFill, 1, 0x77),
-               BlockType(kMono, 30), BlockType(kFill, 59, 0x20), BlockType(kFull, kRun1), BlockType(kSkip, 0)});
+      f.Build({BlockType(kMono, 2),
+               BlockType(kFull, 4),
+               BlockType(kSkip, 6),
+               BlockType(kFill, 1, 0x77),
+               BlockType(kMono, 30),
+               BlockType(kFill, 59, 0x20),
+               BlockType(kFull, kRun1),
+               BlockType(kSkip, 0)});
       ASSERT_TRUE(f.built.ok) << f.built.reason;
       const bool tall = p.flags != 0;
       f.Open(4 * bpr, tall ? 8 * rows : 4 * rows, p.flags, signature);
@@ -77,9 +83,12 @@ TEST(BlockDecoder, MixedFramesMatchTheReferenceInEveryOutputVariant) {
         std::vector<uint8_t> expected(f.buffer.size(), kUntouched);
         for (int32_t r = 0; r < int32_t(4 * rows); ++r) {
           std::vector<int32_t> outLines;
-          if (p.flags == VEXO_INTERLACED) outLines = {p.y + 2 * r};
-          else if (p.flags == VEXO_DOUBLED) outLines = {p.y + 2 * r, p.y + 2 * r + 1};
-          else outLines = {p.y + r};
+          if (p.flags == VEXO_INTERLACED)
+            outLines = {p.y + 2 * r};
+          else if (p.flags == VEXO_DOUBLED)
+            outLines = {p.y + 2 * r, p.y + 2 * r + 1};
+          else
+            outLines = {p.y + r};
           for (int32_t line : outLines) {
             int32_t bufferRow = (p.format & OUTPUT_BOTTOM_UP) ? f.bufferHeight - 1 - line : line;
             for (int32_t c = 0; c < int32_t(4 * bpr); ++c) {
@@ -103,7 +112,7 @@ TEST(BlockDecoder, MixedFramesMatchTheReferenceInEveryOutputVariant) {
 TEST(BlockDecoder, OneFillRunCoversThePictureAndMarksEveryGroup) {
   BlockFixture f;
   f.Build({BlockType(kFill, kRun2048, 0x5A), BlockType(kSkip, kRun2048)});
-  f.Open(256, 32); // 64 x 8 = 512 blocks: the run is clipped
+  f.Open(256, 32);  // 64 x 8 = 512 blocks: the run is clipped
   ASSERT_TRUE(f.Output(8, 4, 272, 40));
   std::vector<BlockRun> runs = {{BlockType(kFill, kRun2048, 0x5A), 512}};
   ASSERT_TRUE(f.Decode(f.Write(runs, false))) << f.reason;
@@ -126,10 +135,10 @@ TEST(BlockDecoder, OneFillRunCoversThePictureAndMarksEveryGroup) {
 TEST(BlockDecoder, RunsCrossBlockRowsAndTheLastRunStopsAtThePictureEnd) {
   BlockFixture f;
   f.Build({BlockType(kSkip, 5), BlockType(kFill, 3, 9), BlockType(kFull, 59)});
-  f.Open(32, 8); // 8 x 2 blocks
+  f.Open(32, 8);  // 8 x 2 blocks
   ASSERT_TRUE(f.Output(0, 0, 32, 8));
   BlockRun fill{BlockType(kFill, 3, 9), 4};
-  BlockRun full{BlockType(kFull, 59), 6}; // a run of 128 clipped to the 6 blocks left
+  BlockRun full{BlockType(kFull, 59), 6};  // a run of 128 clipped to the 6 blocks left
   std::mt19937 rng(3);
   for (uint32_t i = 0; i < 6; ++i) {
     std::array<uint16_t, 8> v;
@@ -138,7 +147,7 @@ TEST(BlockDecoder, RunsCrossBlockRowsAndTheLastRunStopsAtThePictureEnd) {
   }
   std::vector<BlockRun> runs = {{BlockType(kSkip, 5), 6}, fill, full};
   std::vector<uint8_t> data = f.Write(runs, false);
-  ASSERT_TRUE(f.Decode(data)) << f.reason; // no bit past the 6 blocks is needed
+  ASSERT_TRUE(f.Decode(data)) << f.reason;  // no bit past the 6 blocks is needed
   // Blocks 6, 7 end row 0; blocks 8, 9 start row 1.
   EXPECT_EQ(f.At(24, 0), 9);
   EXPECT_EQ(f.At(31, 3), 9);
@@ -157,7 +166,7 @@ TEST(BlockDecoder, Version4FullRunsReadTheirModeOnceAndVersion2ReadsNone) {
     const bool v4 = signature[3] == '4';
     BlockFixture f;
     f.Build({BlockType(kFull, 4), BlockType(kSkip, 0)});
-    f.Open(20, 4, 0, signature); // 5 blocks
+    f.Open(20, 4, 0, signature);  // 5 blocks
     ASSERT_TRUE(f.Output(0, 0, 20, 4));
     BlockRun run{BlockType(kFull, 4), 5, v4 ? 1u : 0u};
     for (uint16_t i = 0; i < 5; ++i) {
@@ -167,7 +176,7 @@ TEST(BlockDecoder, Version4FullRunsReadTheirModeOnceAndVersion2ReadsNone) {
     }
     BitWriter w;
     f.trees.Code(w, 3, run.type);
-    if (v4) w.Bit(1); // mode 1: 2 values per block
+    if (v4) w.Bit(1);  // mode 1: 2 values per block
     for (const auto& v : run.values) {
       for (int j = 0; j < (v4 ? 2 : 8); ++j) f.trees.Code(w, 2, v[j]);
     }
@@ -181,7 +190,7 @@ TEST(BlockDecoder, OutputLinesOfInterlacedDoubledAndBottomUpBuffers) {
     const char* name;
     uint32_t flags, format;
     int32_t y, rows;
-    std::vector<int32_t> decodedLine3Rows; // buffer rows that decoded line 3 lands on
+    std::vector<int32_t> decodedLine3Rows;  // buffer rows that decoded line 3 lands on
     std::vector<int32_t> untouchedRows;
   };
   const Case cases[] = {
@@ -219,10 +228,10 @@ TEST(BlockDecoder, SixteenBitOutputTakesFillColoursFromTheColourTable) {
 TEST(BlockDecoder, MapGroupSpansTheEndOfABlockRow) {
   BlockFixture f;
   f.Build({BlockType(kSkip, 19), BlockType(kFill, 0, 1), BlockType(kSkip, 59)});
-  f.Open(100, 8); // 25 blocks per row, 50 blocks
+  f.Open(100, 8);  // 25 blocks per row, 50 blocks
   ASSERT_TRUE(f.Output(0, 0, 100, 8));
-  ASSERT_TRUE(f.Decode(f.Write({{BlockType(kSkip, 19), 20}, {BlockType(kFill, 0, 1), 1},
-                                {BlockType(kSkip, 59), 29}}, false)));
+  ASSERT_TRUE(
+      f.Decode(f.Write({{BlockType(kSkip, 19), 20}, {BlockType(kFill, 0, 1), 1}, {BlockType(kSkip, 59), 29}}, false)));
   EXPECT_EQ(f.Map()[0], 0);
   EXPECT_EQ(f.Map()[1], 1);
   EXPECT_EQ(f.Map()[2], 0);
@@ -243,9 +252,9 @@ TEST(BlockDecoder, FramesNeedingAnAbsentTreeStopThere) {
     f.trees.tree[c.absent].reset();
     f.built = BuildTreesFrom(f.trees);
     ASSERT_TRUE(f.built.ok) << f.built.reason;
-    f.Open(16 * 4 * 2, 4); // 32 blocks, two groups
+    f.Open(16 * 4 * 2, 4);  // 32 blocks, two groups
     ASSERT_TRUE(f.Output(0, 0, 128, 4));
-    f.Map()[1] = 1; // left over from an earlier frame
+    f.Map()[1] = 1;  // left over from an earlier frame
     BitWriter w;
     f.trees.Code(w, 3, BlockType(kFill, 0, 7));
     f.trees.Code(w, 3, c.type);
@@ -302,7 +311,7 @@ TEST(OutputBuffer, RefusesPicturesThatDoNotFitAndReusesLargeEnoughDescriptors) {
             reinterpret_cast<uint8_t*>(f.vexo.output) + f.vexo.outputSize);
   f.vexo.palette16[5] = 0x1234;
   OutputDescriptor* first = f.vexo.output;
-  ASSERT_TRUE(f.Output(0, 0, 640, 480)); // 8-bit needs less: reused
+  ASSERT_TRUE(f.Output(0, 0, 640, 480));  // 8-bit needs less: reused
   EXPECT_EQ(f.vexo.output, first);
   EXPECT_EQ(f.vexo.palette16, nullptr);
   VexoSetOutputBuffer(&f.vexo, 0, 0, 0, 0, nullptr, 0);
@@ -350,4 +359,4 @@ TEST(BlockDecoder, RandomDataStaysInsideThePicture) {
   }
 }
 
-} // namespace
+}  // namespace

@@ -11,8 +11,12 @@ TEST(Header, OnlyTheTwoSignaturesAreVexoFiles) {
     const char* signature;
     bool accepted;
     int version;
-  } cases[] = {{"VXO2", true, 2}, {"VXO4", true, 4}, {"VXO3", false, 0}, {"vxo4", false, 0},
-               {"RIFF", false, 0}, {"VXO\0", false, 0}};
+  } cases[] = {{"VXO2", true, 2},
+               {"VXO4", true, 4},
+               {"VXO3", false, 0},
+               {"vxo4", false, 0},
+               {"RIFF", false, 0},
+               {"VXO\0", false, 0}};
   for (const auto& c : cases) {
     TestVideo video = FillVideoOf({1});
     std::memcpy(video.signature, c.signature, 4);
@@ -72,7 +76,7 @@ TEST(Header, TrackDescriptionWords) {
       {0x04000000 | 22050, true, 22050, "dct"},  // bit 26 alone opens a transform track
       {0x4C000000 | 22050, true, 22050, "dct"},
       {0x48000000 | 32000, true, 32000, "rdft"},
-      {0x40000000, false, 0, "pcm"},          // rate 0: no track even when present
+      {0x40000000, false, 0, "pcm"},              // rate 0: no track even when present
       {0x30000000 | 22050, false, 88200, "pcm"},  // neither present nor bit 26
       {0x08000000 | 22050, false, 22050, "rdft"},
   };

@@ -31,7 +31,8 @@ class OpenLog : public ::testing::Test {
 
 TEST_F(OpenLog, LinesWhenTheLowByteIsOne) {
   TempFile file(FillVideoOf({1, 2}).Bytes());
-  EXPECT_EXIT(OpenAndCloseWithDebug("257", file.path), testing::ExitedWithCode(0),
+  EXPECT_EXIT(OpenAndCloseWithDebug("257", file.path),
+              testing::ExitedWithCode(0),
               "^VexoOpen - file: /tmp/[^\r]*/video.vxo\r\nVexoOpen returned: [0-9-]+\r\nVexoClose: [0-9-]+\r\n"
               "VexoOpen - file: /nonexistent/x.vxo\r\nCouldn't open the Vexo file\r\n$");
 }

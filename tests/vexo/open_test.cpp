@@ -1,4 +1,5 @@
-// Opening videos from every source: refusals with reasons, buffering, height modes, frame rates, memory, failing allocations.
+// Opening videos from every source: refusals with reasons, buffering, height modes, frame rates, memory, failing
+// allocations.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
@@ -52,7 +53,8 @@ TEST(Open, EverySourceReadsTheSameVideo) {
   TempFile carrier(appended, "carrier.exe");
   HandleFile handle(carrier.path, 0x2b000);
 
-  Vexo* opened[4] = {VexoOpen(plain.path.c_str(), 0, -1), VexoOpen(handle.handle, VEXO_FILE_HANDLE, -1),
+  Vexo* opened[4] = {VexoOpen(plain.path.c_str(), 0, -1),
+                     VexoOpen(handle.handle, VEXO_FILE_HANDLE, -1),
                      VexoOpen(bytes.data(), VEXO_MEMORY_IMAGE, -1),
                      VexoOpenMemory(bytes.data(), uint32_t(bytes.size()), 0, -1)};
   const uint32_t framesStart = uint32_t(video.FrameOffset(0));
@@ -104,7 +106,8 @@ std::vector<Refusal> Refusals() {
     std::memcpy(v.signature, "VXO3", 4);
     cases.push_back({"signature", v.Bytes(), "not a Vexo file"});
   }
-  cases.push_back({"shorter than a header", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 60),
+  cases.push_back({"shorter than a header",
+                   std::vector<uint8_t>(bytes.begin(), bytes.begin() + 60),
                    "not a Vexo file (shorter than a header)"});
   cases.push_back({"empty", {}, "not a Vexo file (shorter than a header)"});
   {
@@ -116,7 +119,8 @@ std::vector<Refusal> Refusals() {
     TestVideo v = good;
     v.frameCountField = 0xFFFFFFFF;
     v.videoFlags = 1;
-    cases.push_back({"huge frame count", v.Bytes(), "its frame tables (4294967296 frames) run past the end of the file"});
+    cases.push_back(
+        {"huge frame count", v.Bytes(), "its frame tables (4294967296 frames) run past the end of the file"});
   }
   {
     TestVideo v = good;
@@ -241,7 +245,9 @@ TEST(Open, PeakSecondStartsAtFrameOneOrLater) {
       {"one window", {4000, 100, 100, 100, 100, 100, 100, 100, 100, 100, 200}, 1100, 2},
       // Windows starting at 3, 4 and 5 all hold the big frame 12: the earliest wins.
       {"earliest of equal windows",
-       {10000, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 5000, 100, 100}, 5900, 4},
+       {10000, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 5000, 100, 100},
+       5900,
+       4},
   };
   for (const auto& c : cases) {
     const std::vector<uint8_t> bytes = VideoOfFrameLengths(c.lengths).Bytes();
@@ -307,8 +313,10 @@ TEST(Open, FrameRateOverride) {
     int32_t frameRate;
     uint32_t frameTime;
   } cases[] = {
-      {30, VEXO_FORCE_FRAME_RATE, -3333, 3333}, {0, VEXO_FORCE_FRAME_RATE, 0, 0},
-      {-250, VEXO_FORCE_FRAME_RATE, -250, 250}, {30, 0, -6667, 6667},
+      {30, VEXO_FORCE_FRAME_RATE, -3333, 3333},
+      {0, VEXO_FORCE_FRAME_RATE, 0, 0},
+      {-250, VEXO_FORCE_FRAME_RATE, -250, 250},
+      {30, 0, -6667, 6667},
       {7, VEXO_FORCE_FRAME_RATE, -14285, 14285},
   };
   for (const auto& c : cases) {

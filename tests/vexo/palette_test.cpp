@@ -1,7 +1,6 @@
 // Palette chunks: component expansion, keep, copy and new-colour commands, and their bounds.
 #include <gtest/gtest.h>
 
-
 #include "tests/support/block_writer.h"
 #include "vexo/palette.h"
 #include "vexo/remap.h"
@@ -38,7 +37,7 @@ TEST(PaletteChunk, KeepCopyAndNewColourCommands) {
     const char* name;
     std::vector<uint8_t> commands;
     int wellFormed;
-    std::vector<std::pair<int, std::array<uint8_t, 3>>> expect; // index, colour
+    std::vector<std::pair<int, std::array<uint8_t, 3>>> expect;  // index, colour
   };
   const Case cases[] = {
       {"two keeps cover everything", {0xFF, 0xFF}, 1, {{0, ColourAt(old, 0)}, {255, ColourAt(old, 255)}}},
@@ -56,7 +55,9 @@ TEST(PaletteChunk, KeepCopyAndNewColourCommands) {
        0,
        {{0, ColourAt(old, 254)}, {1, ColourAt(old, 255)}, {2, ColourAt(old, 2)}}},
       {"green and blue are taken as 6 bits", {0x01, 0x7F, 0x40, 0xFF, 0xFF}, 0, {{0, {4, 255, 0}}}},
-      {"a chunk that ends early keeps the rest", {0xBF, 0x05, 0x05, 0x05, 0x81, 0x81, 0x81}, 0,
+      {"a chunk that ends early keeps the rest",
+       {0xBF, 0x05, 0x05, 0x05, 0x81, 0x81, 0x81},
+       0,
        {{63, ColourAt(old, 63)}, {64, {20, 20, 20}}, {65, ColourAt(old, 65)}, {100, ColourAt(old, 100)}}},
   };
   for (const Case& c : cases) {
@@ -135,7 +136,7 @@ TEST(RemapTable, NearestEntryFirstMetFromTheScanPositionWinsTies) {
   // Entry 7 reserved: the other one.
   BuildRemapTable(table, p.data(), target.data(), 8, 0, 7);
   EXPECT_EQ(table[5], 3);
-  EXPECT_EQ(table[7], 7); // the reserved colour keeps its index
+  EXPECT_EQ(table[7], 7);  // the reserved colour keeps its index
   // No target entries: nothing moves.
   BuildRemapTable(table, p.data(), target.data(), 0, 0, 1000);
   EXPECT_EQ(table[5], 5);
@@ -150,8 +151,8 @@ struct RemapFixture : BlockFixture {
   // Fill (colour 5), mono (colours 0x03 / 0x04), fill (colour 6).
   std::vector<uint8_t> Pixels() {
     Output(0, 0, 12, 4);
-    std::vector<BlockRun> runs = {BlockRun(BlockType(3, 0, 0x05), 1), BlockRun(BlockType(0, 0), 1),
-                                  BlockRun(BlockType(3, 0, 0x06), 1)};
+    std::vector<BlockRun> runs = {
+        BlockRun(BlockType(3, 0, 0x05), 1), BlockRun(BlockType(0, 0), 1), BlockRun(BlockType(3, 0, 0x06), 1)};
     runs[1].values.push_back({0x0304, 0x00F0});
     EXPECT_TRUE(Decode(Write(runs, false))) << reason;
     return {At(0, 0), At(4, 0), At(4, 1), At(8, 0)};
@@ -188,4 +189,4 @@ TEST(RemapColours, RewritesTheTreesAndStartsAgainFromTheCodedColours) {
   VexoRemapColours(nullptr, same.data(), 256, 0, 1000);
 }
 
-} // namespace
+}  // namespace

@@ -44,12 +44,15 @@ struct StreamingVideo {
 TEST(Read, LargeRequestsGoStraightToTheDestination) {
   const struct {
     uint32_t count;
-    uint32_t fromFile;   // bytes the file delivered
-    uint32_t leftInRing; // bytes the ring keeps afterwards
+    uint32_t fromFile;    // bytes the file delivered
+    uint32_t leftInRing;  // bytes the ring keeps afterwards
   } cases[] = {
-      {16384 + 1, 16384 + 4096, 4095}, {16384 + 4095, 16384 + 4096, 1},
-      {8192 + 1, 8192 + 4096, 4095},   {8192 + 3000, 8192 + 4096, 1096},
-      {4096 * 3, 4096 * 3, 0},         {100, 4096, 3996},
+      {16384 + 1, 16384 + 4096, 4095},
+      {16384 + 4095, 16384 + 4096, 1},
+      {8192 + 1, 8192 + 4096, 4095},
+      {8192 + 3000, 8192 + 4096, 1096},
+      {4096 * 3, 4096 * 3, 0},
+      {100, 4096, 3996},
       {40000, 40960, 960},
   };
   for (const auto& c : cases) {
@@ -199,7 +202,7 @@ TEST(Read, ChunksOfAFrame) {
   TestVideo video = FillVideoOf({1, 2, 3});
   video.frames[0].sound[0] = std::vector<uint8_t>{};  // length 4: an empty payload
   video.frames[0].sound[3] = std::vector<uint8_t>(10, 7);
-  video.frames[1].palette.clear();                     // type byte 0: video data only
+  video.frames[1].palette.clear();  // type byte 0: video data only
   video.frames[2].sound[6] = std::vector<uint8_t>(3, 9);
   const std::vector<uint8_t> bytes = video.Bytes();
   Vexo* v = VexoOpenMemory(bytes.data(), uint32_t(bytes.size()), 0, -1);

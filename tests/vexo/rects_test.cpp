@@ -96,8 +96,7 @@ TEST(ChangedRects, MergingBoundingAndQueueing) {
   // 320 wide: 5 groups per block row.
   const Case cases[] = {
       {"runs on consecutive rows with equal edges", RECT_MERGED, Groups(10, {2, 7}), {{128, 0, 64, 8}}},
-      {"far apart, merged in the queue later", RECT_MERGED, Groups(10, {0, 4, 5}),
-       {{0, 0, 64, 8}, {256, 0, 64, 4}}},
+      {"far apart, merged in the queue later", RECT_MERGED, Groups(10, {0, 4, 5}), {{0, 0, 64, 8}, {256, 0, 64, 4}}},
       {"bounding mode covers everything", RECT_BOUNDING, Groups(10, {0, 4, 7}), {{0, 0, 320, 8}}},
       {"wide area with little waste is one box", RECT_MERGED, Groups(10, {1, 2, 3, 6, 7}), {{64, 0, 192, 8}}},
   };
@@ -167,4 +166,4 @@ TEST(ChangedRects, EveryChangedBlockIsCoveredInBothModes) {
   }
 }
 
-} // namespace
+}  // namespace

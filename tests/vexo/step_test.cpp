@@ -39,7 +39,7 @@ TEST_F(Step, ClockPacingKeepsTheCadence) {
     int nextAtOnce;   // the next frame is due at once
   } cases[] = {
       {0, 1200, 0},
-      {30, 1200, 0},   // keeps the cadence: due 70 ms later
+      {30, 1200, 0},  // keeps the cadence: due 70 ms later
       {99, 1200, 0},
       {150, 1200, 1},  // less than a frame behind: caught up at once
       {250, 1450, 0},  // more than a frame behind: restarts from now
@@ -143,8 +143,8 @@ TEST_F(Step, AFrameNeedingAnAbsentTreeStopsDecoding) {
   // Frame 1 codes a mono run, but the mono trees are absent.
   TestVideo video = FillVideoOf({1, 2, 3});
   TestVideo fresh;
-  fresh.trees.tree[3] = CodeTree::Balanced({BlockType(3, 63, 1), BlockType(3, 63, 2), BlockType(3, 63, 3),
-                                            BlockType(0, 63)});
+  fresh.trees.tree[3] =
+      CodeTree::Balanced({BlockType(3, 63, 1), BlockType(3, 63, 2), BlockType(3, 63, 3), BlockType(0, 63)});
   video.trees = fresh.trees;
   for (int k = 0; k < 3; ++k) video.frames[k].video = FillVideo(video.trees, k + 1);
   BitWriter w;

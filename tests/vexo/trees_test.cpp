@@ -80,13 +80,13 @@ TEST(WordTree, SingleLeafDecodesWithZeroBits) {
   BitReaderStart(&r, data.data(), data.size());
   WordTreeCursor c = TreeCursor(s, 2);
   EXPECT_EQ(DecodeWordTree<12>(&r, c), 0x1234u);
-  EXPECT_EQ(ReadBits(&r, 8), 0xFFu); // nothing was consumed
+  EXPECT_EQ(ReadBits(&r, 8), 0xFFu);  // nothing was consumed
 }
 
 TEST(WordTree, CodesLongerThanTheLookupContinueBitByBit) {
   std::vector<uint16_t> values;
   for (uint16_t i = 0; i < 20; ++i) values.push_back(uint16_t(0x100 + i));
-  CodeTree tree = CodeTree::Skewed(values); // codes of 1 to 19 bits
+  CodeTree tree = CodeTree::Skewed(values);  // codes of 1 to 19 bits
   for (int k : {2, 3}) {
     OneTree one(k, tree);
     ASSERT_TRUE(one.built.ok) << one.built.reason;
@@ -95,7 +95,7 @@ TEST(WordTree, CodesLongerThanTheLookupContinueBitByBit) {
     BitWriter w;
     std::vector<uint16_t> order = {0x113, 0x100, 0x10E, 0x10A, 0x112, 0x101};
     for (uint16_t v : order) WriteCode(w, tree, v);
-    w.Put(0x2A5, 10); // a marker after the last code
+    w.Put(0x2A5, 10);  // a marker after the last code
     std::vector<uint8_t> data = w.Finish();
     WordTreeCursor c = TreeCursor(s, k);
     BitReader r;
@@ -150,7 +150,7 @@ TEST(WordTree, LongCodesDecodeAsTheWalkFromTheRoot) {
   struct Case {
     const char* name;
     uint32_t leaves;
-    int shape; // 0 balanced, 1 random splits, 2 skewed
+    int shape;  // 0 balanced, 1 random splits, 2 skewed
   };
   const Case cases[] = {{"balanced", 5000, 0}, {"random splits", 3000, 1}, {"skewed", 60, 2}};
   std::mt19937 rng(11);
@@ -272,7 +272,7 @@ TEST(RecentValues, OfLeavesSharingAnEscapeTheLastIsTheSlot) {
   TreeStorage* s = one.built.storage();
   ResetRecentValues(s);
   BitWriter w;
-  for (uint32_t leaf : {1, 0, 2, 3, 2, 0}) { // leaf number i has the code of i's two bits, high first
+  for (uint32_t leaf : {1, 0, 2, 3, 2, 0}) {  // leaf number i has the code of i's two bits, high first
     w.Bit(leaf >> 1);
     w.Bit(leaf & 1);
   }
@@ -314,7 +314,7 @@ TEST(WordTree, MarkerIsTheSmallestValueNoLeafHolds) {
   VideoTrees t;
   t.tree[0] = CodeTree::Balanced({1, 2, 4});
   t.tree[3] = CodeTree::Balanced({3, 0xE000});
-  t.escapes[3] = {0xE000, 0xE001, 0xE002}; // an escape leaf counts as holding 0
+  t.escapes[3] = {0xE000, 0xE001, 0xE002};  // an escape leaf counts as holding 0
   BuiltTrees b = BuildTreesFrom(t);
   ASSERT_TRUE(b.ok) << b.reason;
   EXPECT_EQ(b.storage()->marker, 5u);
@@ -337,11 +337,11 @@ TEST(BuildTrees, RefusesMalformedBlocksWithAReason) {
   CodeTree five = CodeTree::Balanced({1, 2, 3});
   std::vector<uint8_t> shortBlock = SingleTree(0, five);
   shortBlock.resize(6);
-  BitWriter noHigh; // a tree that sends a low-byte tree but never a high-byte one
+  BitWriter noHigh;  // a tree that sends a low-byte tree but never a high-byte one
   noHigh.Put(0b011, 3);
   WriteByteTree(noHigh, CodeTree::Balanced({1}));
   noHigh.Bit(0);
-  std::vector<uint8_t> deepBits(200, 0xFF); // present, low tree sent, then 1-bits only
+  std::vector<uint8_t> deepBits(200, 0xFF);  // present, low tree sent, then 1-bits only
   const Refusal cases[] = {
       {"node storage too small", SingleTree(0, five), {4 * 5 + 8, 0, 0, 0}, "declared size"},
       {"no room for the private slots", SingleTree(3, five), {0, 0, 0, 4 * 5}, "declared size"},
@@ -448,4 +448,4 @@ TEST(BuildTrees, RandomBlocksAreRefusedOrBuildSoundTrees) {
   EXPECT_GT(built, 0);
 }
 
-} // namespace
+}  // namespace

@@ -24,8 +24,8 @@ DesktopTest* DesktopTest::current_ = nullptr;
 LRESULT CALLBACK DesktopTest::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   DesktopTest* t = current_;
   if (t) {
-    t->seen_.push_back(SeenMessage{window, message, wParam, lParam, GetKeyState(VK_SHIFT) < 0,
-                                   GetKeyState(VK_CONTROL) < 0});
+    t->seen_.push_back(
+        SeenMessage{window, message, wParam, lParam, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0});
     LRESULT result = 0;
     if (t->handler_ && t->handler_(window, message, wParam, lParam, &result)) return result;
   }
@@ -66,15 +66,13 @@ void DesktopTest::SetMode(int width, int height, int depth) {
 }
 
 HWND DesktopTest::MakeWindow(DWORD exStyle, DWORD style, int x, int y, int w, int h, HWND owner) {
-  HWND window = CreateWindowExA(exStyle, kClass, "test", style, x, y, w, h, owner, nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
+  HWND window =
+      CreateWindowExA(exStyle, kClass, "test", style, x, y, w, h, owner, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (window) windows_.push_back(window);
   return window;
 }
 
-void DesktopTest::Pump() {
-  PumpMessages();
-}
+void DesktopTest::Pump() { PumpMessages(); }
 
 std::vector<SeenMessage> DesktopTest::Seen(HWND window, UINT message) const {
   std::vector<SeenMessage> out;

@@ -68,9 +68,7 @@ inline bool WaitUntil(const std::function<bool()>& done, double timeoutMs) {
   return true;
 }
 
-inline DWORD Flags(WAVEHDR& header) {
-  return std::atomic_ref<DWORD>(header.dwFlags).load(std::memory_order_acquire);
-}
+inline DWORD Flags(WAVEHDR& header) { return std::atomic_ref<DWORD>(header.dwFlags).load(std::memory_order_acquire); }
 
 inline WAVEFORMATEX PcmFormat(DWORD rate, WORD channels, WORD bits) {
   WAVEFORMATEX f = {};
@@ -95,12 +93,12 @@ inline std::vector<int16_t> Noise(size_t count, uint32_t seed) {
 }
 
 // Interleaved stereo sine, 16-bit.
-inline std::vector<int16_t> Tone(size_t frames, double rate, double freqLeft, double freqRight,
-                                 double amplitude) {
+inline std::vector<int16_t> Tone(size_t frames, double rate, double freqLeft, double freqRight, double amplitude) {
   std::vector<int16_t> samples(2 * frames);
   for (size_t i = 0; i < frames; ++i) {
     samples[2 * i] = static_cast<int16_t>(std::lrint(amplitude * 32767 * std::sin(2 * M_PI * freqLeft * i / rate)));
-    samples[2 * i + 1] = static_cast<int16_t>(std::lrint(amplitude * 32767 * std::sin(2 * M_PI * freqRight * i / rate)));
+    samples[2 * i + 1] =
+        static_cast<int16_t>(std::lrint(amplitude * 32767 * std::sin(2 * M_PI * freqRight * i / rate)));
   }
   return samples;
 }
@@ -125,8 +123,7 @@ inline Wav ReadWav(const std::string& path) {
 }
 
 // One channel of interleaved stereo.
-inline std::vector<double> Channel(const std::vector<int16_t>& stereo, int channel, size_t first,
-                                   size_t count) {
+inline std::vector<double> Channel(const std::vector<int16_t>& stereo, int channel, size_t first, size_t count) {
   std::vector<double> out;
   for (size_t i = first; i < first + count && 2 * i + 1 < stereo.size(); ++i) {
     out.push_back(stereo[2 * i + channel] / 32768.0);

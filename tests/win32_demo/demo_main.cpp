@@ -61,15 +61,10 @@ LRESULT CALLBACK DemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       gDemo.step += 100;
       DrawPicture();
       return 0;
-    case WM_QUERYNEWPALETTE:
-      return static_cast<LRESULT>(Realise(window));
-    case WM_PALETTECHANGED:
-      return reinterpret_cast<HWND>(wParam) == window ? 0 : static_cast<LRESULT>(Realise(window));
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    default:
-      return DefWindowProcA(window, message, wParam, lParam);
+    case WM_QUERYNEWPALETTE: return static_cast<LRESULT>(Realise(window));
+    case WM_PALETTECHANGED: return reinterpret_cast<HWND>(wParam) == window ? 0 : static_cast<LRESULT>(Realise(window));
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcA(window, message, wParam, lParam);
   }
 }
 
@@ -83,9 +78,18 @@ bool Open() {
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   RECT frame{0, 0, kDemoWidth, kDemoHeight};
   AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
-  gDemo.window = CreateWindowExA(WS_EX_DLGMODALFRAME, "VexoDemo", "Vexo demo", style, 40, 40,
-                                 frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                                 wc.hInstance, nullptr);
+  gDemo.window = CreateWindowExA(WS_EX_DLGMODALFRAME,
+                                 "VexoDemo",
+                                 "Vexo demo",
+                                 style,
+                                 40,
+                                 40,
+                                 frame.right - frame.left,
+                                 frame.bottom - frame.top,
+                                 nullptr,
+                                 nullptr,
+                                 wc.hInstance,
+                                 nullptr);
   if (!gDemo.window) return false;
 
   // The palette: the screen's static colours where they are, the picture's colours between.
@@ -114,7 +118,8 @@ bool Open() {
   gDemo.memory = CreateCompatibleDC(screen);
   ReleaseDC(nullptr, screen);
   void* bits = nullptr;
-  gDemo.bitmap = CreateDIBSection(gDemo.memory, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+  gDemo.bitmap =
+      CreateDIBSection(gDemo.memory, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!gDemo.palette || !gDemo.bitmap) return false;
   gDemo.bits = static_cast<uint8_t*>(bits);
   gDemo.oldBitmap = reinterpret_cast<HBITMAP>(SelectObject(gDemo.memory, gDemo.bitmap));

@@ -6,9 +6,7 @@
 constexpr int kDemoWidth = 160;
 constexpr int kDemoHeight = 120;
 
-inline uint8_t DemoIndex(int x, int y, int step) {
-  return static_cast<uint8_t>(10 + (x + 3 * y + 17 * step) % 236);
-}
+inline uint8_t DemoIndex(int x, int y, int step) { return static_cast<uint8_t>(10 + (x + 3 * y + 17 * step) % 236); }
 
 // The colour of a palette index as red, green, blue.
 inline void DemoColour(int index, uint8_t* r, uint8_t* g, uint8_t* b) {

@@ -73,8 +73,7 @@ void DrawFrame(int k, std::vector<uint8_t>* pixels) {
       const double light = 1 - std::hypot(dx + radius * 0.35, dy + radius * 0.35) / (radius * 1.6);
       p[y * kWidth + x] = uint8_t(kDisc + std::clamp(int(light * 4) * 8 + 7, 7, 31));
       const double s = radius / kDiscRadius;
-      if (s > 0.5 && dx > -14 * s && dx < 18 * s && std::fabs(dy) < (18 * s - dx) * 0.62)
-        p[y * kWidth + x] = kSign;
+      if (s > 0.5 && dx > -14 * s && dx < 18 * s && std::fabs(dy) < (18 * s - dx) * 0.62) p[y * kWidth + x] = kSign;
     }
 
   // Letter i drops in from above over four frames, starting at frame 6 + 1.5 i.

@@ -43,7 +43,8 @@ void MakeFrame(int k, double t, std::vector<uint8_t>* pixels, png_color* palette
     }
   std::vector<uint8_t>& p = *pixels;
   for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) p[y * kWidth + x] = y < 170 ? uint8_t(y * 64 / 170) : uint8_t(64 + (y - 170) * 32 / 70);
+    for (int x = 0; x < kWidth; ++x)
+      p[y * kWidth + x] = y < 170 ? uint8_t(y * 64 / 170) : uint8_t(64 + (y - 170) * 32 / 70);
   // A bouncing ball with a shadow, two orbiting discs, a sliding bar and a spinning square.
   const double bx = 40 + std::fmod(t * 70, 240), by = 150 - std::fabs(std::sin(t * 3)) * 110;
   for (int y = 0; y < kHeight; ++y)
@@ -82,7 +83,8 @@ bool WriteTune(const std::string& path, double seconds) {
   for (size_t i = 0; i < frames; ++i) {
     const double t = double(i) / rate;
     const double beat = 0.25, mt = std::fmod(t, beat), bt = std::fmod(t, 4 * beat);
-    const double mf = 440 * std::pow(2.0, melody[int(t / beat) % 16] / 12), bf = 220 * std::pow(2.0, bass[int(t / (4 * beat)) % 4] / 12);
+    const double mf = 440 * std::pow(2.0, melody[int(t / beat) % 16] / 12),
+                 bf = 220 * std::pow(2.0, bass[int(t / (4 * beat)) % 4] / 12);
     double m = 0, b = 0;
     for (int h = 1; h <= 4; ++h) m += std::sin(2 * M_PI * mf * h * t) / (h * h);
     for (int h = 1; h <= 3; ++h) b += std::sin(2 * M_PI * bf * h * t) / h;

@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
     const uint32_t pixels = uint32_t(std::atoi(arg.c_str()));
     std::vector<uint8_t> rgba;
     if (colon == std::string::npos || !IconImage(file, size, pixels, &rgba)) {
-      std::fprintf(stderr, "export_icon: icon 101 has no %s-pixel image in 256 colours\n", arg.substr(0, colon).c_str());
+      std::fprintf(
+          stderr, "export_icon: icon 101 has no %s-pixel image in 256 colours\n", arg.substr(0, colon).c_str());
       return 1;
     }
     if (!SaveRgbaPng(arg.substr(colon + 1), int(pixels), int(pixels), rgba.data())) {

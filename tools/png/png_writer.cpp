@@ -5,8 +5,8 @@
 
 namespace {
 
-bool WritePng(const std::string& path, int width, int height, int colourType, int bytesPerPixel,
-              const uint8_t* rows, const png_color* palette) {
+bool WritePng(const std::string& path, int width, int height, int colourType, int bytesPerPixel, const uint8_t* rows,
+              const png_color* palette) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -17,7 +17,14 @@ bool WritePng(const std::string& path, int width, int height, int colourType, in
     return false;
   }
   png_init_io(png, f);
-  png_set_IHDR(png, info, width, height, 8, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png,
+               info,
+               width,
+               height,
+               8,
+               colourType,
+               PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   if (palette) png_set_PLTE(png, info, palette, 256);
   png_write_info(png, info);

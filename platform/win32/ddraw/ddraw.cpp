@@ -5,8 +5,7 @@
 #include "platform/win32/ddraw/ddraw_objects.h"
 #include "platform/win32/desktop/desktop.h"
 
-HRESULT DirectDrawObject::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface,
-                                        IUnknown* outer) {
+HRESULT DirectDrawObject::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface, IUnknown* outer) {
   if (!desc || !surface) return DDERR_INVALIDPARAMS;
   *surface = nullptr;
   if (outer) return CLASS_E_NOAGGREGATION;

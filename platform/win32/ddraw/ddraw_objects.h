@@ -32,8 +32,7 @@ class DirectDrawObject final : public ComObject<IDirectDraw> {
  public:
   DirectDrawObject() = default;
 
-  HRESULT STDMETHODCALLTYPE CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface,
-                                          IUnknown* outer) override;
+  HRESULT STDMETHODCALLTYPE CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface, IUnknown* outer) override;
   HRESULT STDMETHODCALLTYPE GetCaps(LPDDCAPS driver, LPDDCAPS emulation) override;
   HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND window, DWORD flags) override;
 
@@ -47,6 +46,4 @@ class DirectDrawObject final : public ComObject<IDirectDraw> {
 };
 
 // True for the sizes a surface description may carry.
-inline bool ValidSurfaceDescSize(DWORD size) {
-  return size == DDSURFACEDESC_SIZE_32 || size == sizeof(DDSURFACEDESC);
-}
+inline bool ValidSurfaceDescSize(DWORD size) { return size == DDSURFACEDESC_SIZE_32 || size == sizeof(DDSURFACEDESC); }

@@ -39,8 +39,8 @@ HRESULT PrimarySurface::GetPixelFormat(LPDDPIXELFORMAT format) {
 
 HRESULT PrimarySurface::IsLost() {
   const VirtualScreen* screen = DesktopScreen();
-  bool lost = lossCount_ != DirectDrawLossCount() || width_ != screen->width ||
-              height_ != screen->height || depth_ != screen->depth || pixels_ != screen->pixels;
+  bool lost = lossCount_ != DirectDrawLossCount() || width_ != screen->width || height_ != screen->height ||
+              depth_ != screen->depth || pixels_ != screen->pixels;
   return lost ? DDERR_SURFACELOST : DD_OK;
 }
 
@@ -52,8 +52,8 @@ HRESULT PrimarySurface::Lock(RECT* rect, LPDDSURFACEDESC desc, DWORD, HANDLE) {
   const VirtualScreen* screen = DesktopScreen();
   RECT area = {0, 0, screen->width, screen->height};
   if (rect) {
-    if (rect->left < 0 || rect->top < 0 || rect->right > screen->width ||
-        rect->bottom > screen->height || rect->left >= rect->right || rect->top >= rect->bottom) {
+    if (rect->left < 0 || rect->top < 0 || rect->right > screen->width || rect->bottom > screen->height ||
+        rect->left >= rect->right || rect->top >= rect->bottom) {
       return DDERR_INVALIDPARAMS;
     }
     area = *rect;

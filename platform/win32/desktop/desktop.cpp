@@ -89,8 +89,7 @@ Desktop* Build() {
   if (!d.headless) PresenterDefaultScreen(&width, &height);
   const char* screen = std::getenv("VEXO_SCREEN");
   if (screen && *screen && !ParseScreen(screen, &width, &height, &depth))
-    std::fprintf(stderr, "vexo: VEXO_SCREEN=%s ignored (WIDTHxHEIGHTxDEPTH, depth 8, 15, 16, 24 or 32)\n",
-                 screen);
+    std::fprintf(stderr, "vexo: VEXO_SCREEN=%s ignored (WIDTHxHEIGHTxDEPTH, depth 8, 15, 16, 24 or 32)\n", screen);
   const char* cursor = std::getenv("VEXO_CURSOR");
   d.softwareCursor = cursor && !std::strcmp(cursor, "software");
   d.screen.staticColours = StaticColourSetting();
@@ -113,7 +112,9 @@ Desktop& TheDesktop() {
   return *desktop;
 }
 
-bool DesktopSetMode(int32_t width, int32_t height, int32_t depth) { return ApplyMode(TheDesktop(), width, height, depth); }
+bool DesktopSetMode(int32_t width, int32_t height, int32_t depth) {
+  return ApplyMode(TheDesktop(), width, height, depth);
+}
 
 VirtualScreen* DesktopScreen() { return &TheDesktop().screen; }
 

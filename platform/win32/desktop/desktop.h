@@ -14,14 +14,14 @@
 struct VirtualScreen {
   int32_t width;
   int32_t height;
-  int32_t depth;          // 8, 15, 16, 24 or 32
-  int32_t bytesPerPixel;  // 1, 2, 2, 3, 4
-  int32_t pitch;          // bytes per row, a multiple of 32
-  uint8_t* pixels;        // AllocAligned block of pitch * height bytes
+  int32_t depth;                          // 8, 15, 16, 24 or 32
+  int32_t bytesPerPixel;                  // 1, 2, 2, 3, 4
+  int32_t pitch;                          // bytes per row, a multiple of 32
+  uint8_t* pixels;                        // AllocAligned block of pitch * height bytes
   uint32_t redMask, greenMask, blueMask;  // 0 for 8-bit
-  int32_t staticColours;  // 8-bit: fixed colours, half at each end of systemPalette
-  PALETTEENTRY systemPalette[256];  // 8-bit: the hardware palette (peFlags unused)
-  uint32_t paletteSerial;           // incremented whenever systemPalette changes
+  int32_t staticColours;                  // 8-bit: fixed colours, half at each end of systemPalette
+  PALETTEENTRY systemPalette[256];        // 8-bit: the hardware palette (peFlags unused)
+  uint32_t paletteSerial;                 // incremented whenever systemPalette changes
 };
 
 // Each section below is defined by the file that heads it (paths from platform/win32/).

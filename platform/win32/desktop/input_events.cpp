@@ -18,39 +18,33 @@ UINT ScanCode(UINT vk, bool* extended) {
   }
   if (vk >= '1' && vk <= '9') return 0x02 + (vk - '1');
   switch (vk) {
-    case '0':
-      return 0x0B;
-    case VK_ESCAPE:
-      return 0x01;
-    case VK_BACK:
-      return 0x0E;
-    case VK_TAB:
-      return 0x0F;
-    case VK_RETURN:
-      return 0x1C;
-    case VK_CONTROL:
-      return 0x1D;
-    case VK_SHIFT:
-      return 0x2A;
-    case VK_MENU:
-      return 0x38;
-    case VK_SPACE:
-      return 0x39;
-    case VK_OEM_PERIOD:
-      return 0x34;
-    case VK_OEM_COMMA:
-      return 0x33;
-    case VK_F11:
-      return 0x57;
-    case VK_F12:
-      return 0x58;
-    default:
-      break;
+    case '0': return 0x0B;
+    case VK_ESCAPE: return 0x01;
+    case VK_BACK: return 0x0E;
+    case VK_TAB: return 0x0F;
+    case VK_RETURN: return 0x1C;
+    case VK_CONTROL: return 0x1D;
+    case VK_SHIFT: return 0x2A;
+    case VK_MENU: return 0x38;
+    case VK_SPACE: return 0x39;
+    case VK_OEM_PERIOD: return 0x34;
+    case VK_OEM_COMMA: return 0x33;
+    case VK_F11: return 0x57;
+    case VK_F12: return 0x58;
+    default: break;
   }
   static const struct {
     UINT vk, scan;
-  } navigation[] = {{VK_HOME, 0x47}, {VK_UP, 0x48}, {VK_PRIOR, 0x49}, {VK_LEFT, 0x4B}, {VK_RIGHT, 0x4D},
-                    {VK_END, 0x4F},  {VK_DOWN, 0x50}, {VK_NEXT, 0x51},  {VK_INSERT, 0x52}, {VK_DELETE, 0x53}};
+  } navigation[] = {{VK_HOME, 0x47},
+                    {VK_UP, 0x48},
+                    {VK_PRIOR, 0x49},
+                    {VK_LEFT, 0x4B},
+                    {VK_RIGHT, 0x4D},
+                    {VK_END, 0x4F},
+                    {VK_DOWN, 0x50},
+                    {VK_NEXT, 0x51},
+                    {VK_INSERT, 0x52},
+                    {VK_DELETE, 0x53}};
   for (const auto& n : navigation)
     if (n.vk == vk) {
       *extended = true;
@@ -151,22 +145,17 @@ void TakeInput(const MSG& msg) {
       d.keyState[vk] |= 0x80;
       break;
     case WM_KEYUP:
-    case WM_SYSKEYUP:
-      d.keyState[vk] &= static_cast<uint8_t>(~0x80);
-      break;
+    case WM_SYSKEYUP: d.keyState[vk] &= static_cast<uint8_t>(~0x80); break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
       d.keyState[VK_LBUTTON] = msg.message == WM_LBUTTONDOWN ? 0x80 : 0;
       SendMessageA(msg.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(msg.hwnd), MAKELONG(HTCLIENT, msg.message));
       break;
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-      d.keyState[VK_RBUTTON] = msg.message == WM_RBUTTONDOWN ? 0x80 : 0;
-      break;
+    case WM_RBUTTONUP: d.keyState[VK_RBUTTON] = msg.message == WM_RBUTTONDOWN ? 0x80 : 0; break;
     case WM_MOUSEMOVE:
       SendMessageA(msg.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(msg.hwnd), MAKELONG(HTCLIENT, msg.message));
       break;
-    default:
-      break;
+    default: break;
   }
 }

@@ -176,9 +176,7 @@ void Deliver(const ScriptEvent& e) {
       if (e.shift) InputKey(VK_SHIFT, false);
       if (e.ctrl) InputKey(VK_CONTROL, false);
       break;
-    case Kind::kChar:
-      InputChar(e.c);
-      break;
+    case Kind::kChar: InputChar(e.c); break;
     case Kind::kClick: {
       const HWND window = ActiveOrFirst();
       const Window* w = FindWindowRecord(window);
@@ -189,18 +187,12 @@ void Deliver(const ScriptEvent& e) {
       InputMouseButton(x, y, false, false);
       break;
     }
-    case Kind::kClose:
-      InputSystemCommand(ActiveOrFirst(), SC_CLOSE);
-      break;
+    case Kind::kClose: InputSystemCommand(ActiveOrFirst(), SC_CLOSE); break;
     case Kind::kDestroy:  // as when the window is taken away from outside the program
       if (const HWND window = ActiveOrFirst()) DestroyWindow(window);
       break;
-    case Kind::kFocusOff:
-      InputFocus(false, nullptr);
-      break;
-    case Kind::kFocusOn:
-      InputFocus(true, nullptr);
-      break;
+    case Kind::kFocusOff: InputFocus(false, nullptr); break;
+    case Kind::kFocusOn: InputFocus(true, nullptr); break;
   }
 }
 
@@ -216,11 +208,11 @@ uint32_t KeyFromName(const char* name) {
   static const struct {
     const char* name;
     uint32_t vk;
-  } names[] = {{"Escape", VK_ESCAPE}, {"Esc", VK_ESCAPE},      {"Enter", VK_RETURN},   {"Return", VK_RETURN},
-               {"Space", VK_SPACE},   {"Tab", VK_TAB},         {"Backspace", VK_BACK}, {"PageUp", VK_PRIOR},
-               {"PageDown", VK_NEXT}, {"End", VK_END},         {"Home", VK_HOME},      {"Left", VK_LEFT},
-               {"Up", VK_UP},         {"Right", VK_RIGHT},     {"Down", VK_DOWN},      {"Insert", VK_INSERT},
-               {"Delete", VK_DELETE}, {".", VK_OEM_PERIOD},    {",", VK_OEM_COMMA},    {"-", VK_OEM_MINUS},
+  } names[] = {{"Escape", VK_ESCAPE}, {"Esc", VK_ESCAPE},       {"Enter", VK_RETURN},   {"Return", VK_RETURN},
+               {"Space", VK_SPACE},   {"Tab", VK_TAB},          {"Backspace", VK_BACK}, {"PageUp", VK_PRIOR},
+               {"PageDown", VK_NEXT}, {"End", VK_END},          {"Home", VK_HOME},      {"Left", VK_LEFT},
+               {"Up", VK_UP},         {"Right", VK_RIGHT},      {"Down", VK_DOWN},      {"Insert", VK_INSERT},
+               {"Delete", VK_DELETE}, {".", VK_OEM_PERIOD},     {",", VK_OEM_COMMA},    {"-", VK_OEM_MINUS},
                {"/", VK_OEM_2},       {"Period", VK_OEM_PERIOD}};
   if (!name || !*name) return 0;
   for (const auto& n : names)

@@ -27,7 +27,12 @@ void LogPresent(const char* directory, const char* pngName, uint64_t presentNs, 
   }
   const Desktop& d = TheDesktop();
   const uint64_t us = d.firstWindowSeen && presentNs > d.firstWindowNs ? (presentNs - d.firstWindowNs) / 1000u : 0;
-  std::fprintf(gLog, "%s\t%" PRIu64 ".%03u\t%ldx%ld\n", pngName, us / 1000u, static_cast<unsigned>(us % 1000u),
-               static_cast<long>(area.right - area.left), static_cast<long>(area.bottom - area.top));
+  std::fprintf(gLog,
+               "%s\t%" PRIu64 ".%03u\t%ldx%ld\n",
+               pngName,
+               us / 1000u,
+               static_cast<unsigned>(us % 1000u),
+               static_cast<long>(area.right - area.left),
+               static_cast<long>(area.bottom - area.top));
   std::fflush(gLog);
 }

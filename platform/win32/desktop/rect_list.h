@@ -5,7 +5,9 @@
 
 inline bool RectIsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 inline RECT RectIntersect(const RECT& a, const RECT& b) {
-  RECT r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top, a.right < b.right ? a.right : b.right,
+  RECT r{a.left > b.left ? a.left : b.left,
+         a.top > b.top ? a.top : b.top,
+         a.right < b.right ? a.right : b.right,
          a.bottom < b.bottom ? a.bottom : b.bottom};
   if (RectIsEmpty(r)) r = RECT{0, 0, 0, 0};
   return r;
@@ -13,8 +15,10 @@ inline RECT RectIntersect(const RECT& a, const RECT& b) {
 inline RECT RectUnion(const RECT& a, const RECT& b) {
   if (RectIsEmpty(a)) return b;
   if (RectIsEmpty(b)) return a;
-  return RECT{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
-              a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
+  return RECT{a.left < b.left ? a.left : b.left,
+              a.top < b.top ? a.top : b.top,
+              a.right > b.right ? a.right : b.right,
+              a.bottom > b.bottom ? a.bottom : b.bottom};
 }
 inline RECT RectOffset(const RECT& r, LONG dx, LONG dy) {
   return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};

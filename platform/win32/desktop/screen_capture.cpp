@@ -48,8 +48,15 @@ bool WriteScreenPng(const char* path, const RECT& area) {
   if (info && !setjmp(png_jmpbuf(png))) {
     png_init_io(png, f);
     png_set_compression_level(png, 1);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(r.bottom - r.top), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png,
+                 info,
+                 static_cast<png_uint_32>(width),
+                 static_cast<png_uint_32>(r.bottom - r.top),
+                 8,
+                 PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (LONG y = r.top; y < r.bottom; ++y) {
       ScreenRowToXrgb(s, r.left, y, width, xrgb.data());

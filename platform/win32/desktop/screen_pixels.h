@@ -11,8 +11,7 @@ inline uint8_t* ScreenAddress(const VirtualScreen& s, int32_t x, int32_t y) {
 
 inline uint32_t ReadPixelAt(const uint8_t* p, int32_t bytesPerPixel) {
   switch (bytesPerPixel) {
-    case 1:
-      return p[0];
+    case 1: return p[0];
     case 2: {
       uint16_t v;
       std::memcpy(&v, p, 2);
@@ -30,9 +29,7 @@ inline uint32_t ReadPixelAt(const uint8_t* p, int32_t bytesPerPixel) {
 
 inline void WritePixelAt(uint8_t* p, int32_t bytesPerPixel, uint32_t v) {
   switch (bytesPerPixel) {
-    case 1:
-      p[0] = static_cast<uint8_t>(v);
-      break;
+    case 1: p[0] = static_cast<uint8_t>(v); break;
     case 2: {
       const uint16_t w = static_cast<uint16_t>(v);
       std::memcpy(p, &w, 2);
@@ -43,8 +40,6 @@ inline void WritePixelAt(uint8_t* p, int32_t bytesPerPixel, uint32_t v) {
       p[1] = static_cast<uint8_t>(v >> 8);
       p[2] = static_cast<uint8_t>(v >> 16);
       break;
-    default:
-      std::memcpy(p, &v, 4);
-      break;
+    default: std::memcpy(p, &v, 4); break;
   }
 }

@@ -30,8 +30,8 @@ void ResetSystemPalette(VirtualScreen* screen) {
     // A 6x6x6 colour cube, then a grey ramp.
     PALETTEENTRY& e = screen->systemPalette[i];
     if (next < 216) {
-      e = PALETTEENTRY{static_cast<BYTE>(next / 36 * 51), static_cast<BYTE>(next / 6 % 6 * 51),
-                       static_cast<BYTE>(next % 6 * 51), 0};
+      e = PALETTEENTRY{
+          static_cast<BYTE>(next / 36 * 51), static_cast<BYTE>(next / 6 % 6 * 51), static_cast<BYTE>(next % 6 * 51), 0};
     } else {
       const BYTE grey = static_cast<BYTE>((next - 216) * 12 + 8);
       e = PALETTEENTRY{grey, grey, grey, 0};
@@ -80,7 +80,8 @@ void DesktopSetHardwarePalette(const PALETTEENTRY* colours) {
   VirtualScreen& s = TheDesktop().screen;
   if (s.depth != 8) return;
   PALETTEENTRY entries[256];
-  for (uint32_t i = 0; i < 256; ++i) entries[i] = PALETTEENTRY{colours[i].peRed, colours[i].peGreen, colours[i].peBlue, 0};
+  for (uint32_t i = 0; i < 256; ++i)
+    entries[i] = PALETTEENTRY{colours[i].peRed, colours[i].peGreen, colours[i].peBlue, 0};
   if (!std::memcmp(s.systemPalette, entries, sizeof entries)) return;
   std::memcpy(s.systemPalette, entries, sizeof entries);
   ++s.paletteSerial;
@@ -91,14 +92,10 @@ uint32_t DesktopPixelFromColour(COLORREF colour) {
   const VirtualScreen& s = TheDesktop().screen;
   const uint32_t r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
   switch (s.depth) {
-    case 8:
-      return NearestEntry(s.systemPalette, 256, static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b));
-    case 15:
-      return ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
-    case 16:
-      return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
-    default:
-      return (r << 16) | (g << 8) | b;
+    case 8: return NearestEntry(s.systemPalette, 256, static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b));
+    case 15: return ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+    case 16: return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+    default: return (r << 16) | (g << 8) | b;
   }
 }
 
@@ -117,7 +114,6 @@ COLORREF DesktopColourFromPixel(uint32_t pixel) {
       const uint32_t r = (pixel >> 11) & 31, g = (pixel >> 5) & 63, b = pixel & 31;
       return RGB((r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2));
     }
-    default:
-      return RGB((pixel >> 16) & 255, (pixel >> 8) & 255, pixel & 255);
+    default: return RGB((pixel >> 16) & 255, (pixel >> 8) & 255, pixel & 255);
   }
 }

@@ -51,8 +51,8 @@ BOOL Begin(DisplayDib* d, int32_t lines, const COPYDATASTRUCT& data) {
   BITMAPINFOHEADER header;
   std::memcpy(&header, data.lpData, sizeof header);
   int32_t rows = header.biHeight < 0 ? -header.biHeight : header.biHeight;
-  if (header.biSize != sizeof header || header.biBitCount != 8 || header.biWidth <= 0 ||
-      header.biWidth > kMaxSide || rows <= 0 || rows > kMaxSide) {
+  if (header.biSize != sizeof header || header.biBitCount != 8 || header.biWidth <= 0 || header.biWidth > kMaxSide ||
+      rows <= 0 || rows > kMaxSide) {
     return FALSE;
   }
   EndDisplay(d);
@@ -80,10 +80,8 @@ BOOL Begin(DisplayDib* d, int32_t lines, const COPYDATASTRUCT& data) {
 BOOL CopyData(DisplayDib* d, const COPYDATASTRUCT* data) {
   if (!data) return FALSE;
   switch (data->dwData) {
-    case DISPDIB_BEGIN_240:
-      return Begin(d, 240, *data);
-    case DISPDIB_BEGIN_200:
-      return Begin(d, 200, *data);
+    case DISPDIB_BEGIN_240: return Begin(d, 240, *data);
+    case DISPDIB_BEGIN_200: return Begin(d, 200, *data);
     case DISPDIB_PALETTE_240:
     case DISPDIB_PALETTE_200: {
       if (data->cbData < kDescriptionBytes || !data->lpData) return FALSE;
@@ -105,8 +103,7 @@ BOOL CopyData(DisplayDib* d, const COPYDATASTRUCT* data) {
       DrawDisplayDib(d);
       return TRUE;
     }
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 
@@ -135,8 +132,7 @@ LRESULT CALLBACK DisplayDibWindowProc(HWND window, UINT message, WPARAM wParam, 
         return 0;
       }
       return -1;
-    case WM_COPYDATA:
-      return d ? CopyData(d, reinterpret_cast<const COPYDATASTRUCT*>(lParam)) : FALSE;
+    case WM_COPYDATA: return d ? CopyData(d, reinterpret_cast<const COPYDATASTRUCT*>(lParam)) : FALSE;
     case DISPDIB_END:
       if (d) EndDisplay(d);
       return 0;
@@ -155,8 +151,7 @@ LRESULT CALLBACK DisplayDibWindowProc(HWND window, UINT message, WPARAM wParam, 
       EndPaint(window, &paint);
       return 0;
     }
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_DESTROY:
       for (DisplayDib*& slot : displays) {
         if (slot != d || !d) continue;
@@ -166,8 +161,7 @@ LRESULT CALLBACK DisplayDibWindowProc(HWND window, UINT message, WPARAM wParam, 
         slot = nullptr;
       }
       return 0;
-    default:
-      return DefWindowProcA(window, message, wParam, lParam);
+    default: return DefWindowProcA(window, message, wParam, lParam);
   }
 }
 

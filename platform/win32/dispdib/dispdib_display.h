@@ -10,9 +10,9 @@ constexpr uint32_t kDirectBytes = 320 * 200;
 struct DisplayDib {
   HWND window = nullptr;
   bool begun = false;
-  int32_t lines = 0;           // 240 or 200
-  int32_t width = 0;           // frame row pitch (bytes)
-  int32_t rows = 0;            // frame rows
+  int32_t lines = 0;  // 240 or 200
+  int32_t width = 0;  // frame row pitch (bytes)
+  int32_t rows = 0;   // frame rows
   bool bottomUp = false;
   bool haveFrame = false;      // a frame arrived since the begin
   uint8_t* frame = nullptr;    // width * rows bytes
@@ -20,7 +20,7 @@ struct DisplayDib {
   int32_t columnCount = 0;
   uint32_t pixelOf[256] = {};  // screen pixel of each palette index
   uint32_t black = 0;
-  bool savedPalette = false;   // 8-bit screens: the system colours before the begin
+  bool savedPalette = false;  // 8-bit screens: the system colours before the begin
   PALETTEENTRY systemColours[256] = {};
   UINT refreshTimer = 0;
   uint8_t* directShown = nullptr;  // 200-line displays: the direct-mode memory as last drawn

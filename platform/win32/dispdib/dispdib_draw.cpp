@@ -35,7 +35,8 @@ void DrawDisplayDib(DisplayDib* d) {
   GetWindowRect(d->window, &area);
   const int32_t outWidth = area.right - area.left, outHeight = area.bottom - area.top;
   if (outWidth <= 0 || outHeight <= 0) return;
-  RECT clip = {area.left < 0 ? 0 : area.left, area.top < 0 ? 0 : area.top,
+  RECT clip = {area.left < 0 ? 0 : area.left,
+               area.top < 0 ? 0 : area.top,
                area.right > screen->width ? screen->width : area.right,
                area.bottom > screen->height ? screen->height : area.bottom};
   if (clip.left >= clip.right || clip.top >= clip.bottom) return;

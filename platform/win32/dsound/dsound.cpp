@@ -3,8 +3,7 @@
 #include "platform/win32/sound/sound_device.h"
 #include "platform/win32/sound/sound_faults.h"
 
-HRESULT DirectSoundObject::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer,
-                                             LPUNKNOWN outer) {
+HRESULT DirectSoundObject::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer, LPUNKNOWN outer) {
   if (!desc || !buffer) return DSERR_INVALIDPARAM;
   *buffer = nullptr;
   if (outer) return DSERR_NOAGGREGATION;

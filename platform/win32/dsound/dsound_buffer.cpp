@@ -21,13 +21,11 @@ float Attenuation(LONG hundredths) {
 
 bool ValidBufferFormat(const WAVEFORMATEX& f) {
   return f.wFormatTag == WAVE_FORMAT_PCM && (f.nChannels == 1 || f.nChannels == 2) &&
-         (f.wBitsPerSample == 8 || f.wBitsPerSample == 16) &&
-         f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8 &&
+         (f.wBitsPerSample == 8 || f.wBitsPerSample == 16) && f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8 &&
          f.nSamplesPerSec >= DSBFREQUENCY_MIN && f.nSamplesPerSec <= DSBFREQUENCY_MAX;
 }
 
-HRESULT SoundBufferObject::Create(DirectSoundObject* owner, const DSBUFFERDESC& desc,
-                                  SoundBufferObject** out) {
+HRESULT SoundBufferObject::Create(DirectSoundObject* owner, const DSBUFFERDESC& desc, SoundBufferObject** out) {
   auto* buffer = new SoundBufferObject;
   buffer->owner_ = owner;
   owner->AddRef();
@@ -82,9 +80,8 @@ ULONG SoundBufferObject::Release() {
 DWORD SoundBufferObject::WriteCursor() const {
   if (!playing_) return playPosition_;
   SoundDeviceInfo device = CurrentSoundDeviceLocked();
-  uint64_t leadFrames = device.rate ? (static_cast<uint64_t>(device.periodFrames) * rate +
-                                       device.rate - 1) / device.rate
-                                    : 0;
+  uint64_t leadFrames =
+      device.rate ? (static_cast<uint64_t>(device.periodFrames) * rate + device.rate - 1) / device.rate : 0;
   uint64_t lead = leadFrames * format_.nBlockAlign;
   if (lead >= playableBytes_) lead = playableBytes_ - format_.nBlockAlign;
   return static_cast<DWORD>((playPosition_ + lead) % playableBytes_);
@@ -131,8 +128,8 @@ HRESULT SoundBufferObject::GetPan(LONG* pan) {
   return DS_OK;
 }
 
-HRESULT SoundBufferObject::Lock(DWORD offset, DWORD bytes, LPVOID* ptr1, LPDWORD bytes1,
-                                LPVOID* ptr2, LPDWORD bytes2, DWORD flags) {
+HRESULT SoundBufferObject::Lock(DWORD offset, DWORD bytes, LPVOID* ptr1, LPDWORD bytes1, LPVOID* ptr2, LPDWORD bytes2,
+                                DWORD flags) {
   if (primary_) return DSERR_PRIOLEVELNEEDED;
   if (!ptr1 || !bytes1) return DSERR_INVALIDPARAM;
   if (HRESULT fault = CurrentSoundFaults().lockError) return fault;
@@ -154,8 +151,7 @@ HRESULT SoundBufferObject::Lock(DWORD offset, DWORD bytes, LPVOID* ptr1, LPDWORD
 HRESULT SoundBufferObject::Unlock(LPVOID ptr1, DWORD bytes1, LPVOID ptr2, DWORD bytes2) {
   if (primary_) return DSERR_INVALIDCALL;
   auto* p1 = static_cast<uint8_t*>(ptr1);
-  if (!p1 || p1 < lockCopy_ || p1 >= lockCopy_ + bytes_ ||
-      bytes1 > static_cast<DWORD>(lockCopy_ + bytes_ - p1)) {
+  if (!p1 || p1 < lockCopy_ || p1 >= lockCopy_ + bytes_ || bytes1 > static_cast<DWORD>(lockCopy_ + bytes_ - p1)) {
     return DSERR_INVALIDPARAM;
   }
   if (bytes2 && (ptr2 != lockCopy_ || bytes2 > bytes_)) return DSERR_INVALIDPARAM;
@@ -226,8 +222,14 @@ void SoundBufferObject::Render(float* left, float* right, uint32_t frames) {
   while (playing_ && filled < frames) {
     uint32_t available = (playableBytes_ - playPosition_) / format_.nBlockAlign;
     uint32_t n = frames - filled < available ? frames - filled : available;
-    DecodePcm(deviceCopy_ + playPosition_, n, format_.wBitsPerSample, format_.nChannels,
-              gainLeft_, gainRight_, left + filled, right + filled);
+    DecodePcm(deviceCopy_ + playPosition_,
+              n,
+              format_.wBitsPerSample,
+              format_.nChannels,
+              gainLeft_,
+              gainRight_,
+              left + filled,
+              right + filled);
     filled += n;
     playPosition_ += n * format_.nBlockAlign;
     if (playPosition_ >= playableBytes_) {

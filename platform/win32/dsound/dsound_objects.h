@@ -15,8 +15,7 @@ class DirectSoundObject;
 class SoundBufferObject final : public ComObject<IDirectSoundBuffer>, public SoundStream {
  public:
   // A primary buffer when desc has DSBCAPS_PRIMARYBUFFER; answers DS_OK or the error.
-  static HRESULT Create(DirectSoundObject* owner, const DSBUFFERDESC& desc,
-                        SoundBufferObject** buffer);
+  static HRESULT Create(DirectSoundObject* owner, const DSBUFFERDESC& desc, SoundBufferObject** buffer);
 
   // The primary buffer's last reference goes under the owner's PrimaryMutex.
   ULONG STDMETHODCALLTYPE Release() override;
@@ -24,8 +23,8 @@ class SoundBufferObject final : public ComObject<IDirectSoundBuffer>, public Sou
   HRESULT STDMETHODCALLTYPE GetStatus(LPDWORD status) override;
   HRESULT STDMETHODCALLTYPE GetVolume(LONG* volume) override;
   HRESULT STDMETHODCALLTYPE GetPan(LONG* pan) override;
-  HRESULT STDMETHODCALLTYPE Lock(DWORD offset, DWORD bytes, LPVOID* ptr1, LPDWORD bytes1,
-                                 LPVOID* ptr2, LPDWORD bytes2, DWORD flags) override;
+  HRESULT STDMETHODCALLTYPE Lock(DWORD offset, DWORD bytes, LPVOID* ptr1, LPDWORD bytes1, LPVOID* ptr2, LPDWORD bytes2,
+                                 DWORD flags) override;
   HRESULT STDMETHODCALLTYPE Unlock(LPVOID ptr1, DWORD bytes1, LPVOID ptr2, DWORD bytes2) override;
   HRESULT STDMETHODCALLTYPE Play(DWORD reserved, DWORD priority, DWORD flags) override;
   HRESULT STDMETHODCALLTYPE SetCurrentPosition(DWORD position) override;
@@ -47,8 +46,8 @@ class SoundBufferObject final : public ComObject<IDirectSoundBuffer>, public Sou
   bool attached_ = false;
   DWORD flags_ = 0;
   WAVEFORMATEX format_ = {};
-  DWORD bytes_ = 0;              // buffer size
-  DWORD playableBytes_ = 0;      // whole frames of it
+  DWORD bytes_ = 0;          // buffer size
+  DWORD playableBytes_ = 0;  // whole frames of it
   uint8_t* deviceCopy_ = nullptr;
   uint8_t* lockCopy_ = nullptr;
   // Guarded by the device lock.

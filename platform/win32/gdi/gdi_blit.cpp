@@ -48,18 +48,10 @@ void Span(int bytesPerPixel, uint8_t* out, const uint8_t* in, const int32_t* col
     return;
   }
   switch (bytesPerPixel) {
-    case 1:
-      SpanLut<uint8_t>(out, in, columns, n, contiguous, lut);
-      break;
-    case 2:
-      SpanLut<uint16_t>(out, in, columns, n, contiguous, lut);
-      break;
-    case 3:
-      SpanLut24(out, in, columns, n, contiguous, lut);
-      break;
-    default:
-      SpanLut<uint32_t>(out, in, columns, n, contiguous, lut);
-      break;
+    case 1: SpanLut<uint8_t>(out, in, columns, n, contiguous, lut); break;
+    case 2: SpanLut<uint16_t>(out, in, columns, n, contiguous, lut); break;
+    case 3: SpanLut24(out, in, columns, n, contiguous, lut); break;
+    default: SpanLut<uint32_t>(out, in, columns, n, contiguous, lut); break;
   }
 }
 
@@ -79,8 +71,8 @@ void TargetClips(const DcTarget* t, RectList* clips) {
 
 }  // namespace
 
-void DrawIndexed(DcTarget* target, int dx, int dy, int dw, int dh, const IndexedImage& src, int sx, int sy,
-                 int sw, int sh, const uint32_t* lut, bool identity) {
+void DrawIndexed(DcTarget* target, int dx, int dy, int dw, int dh, const IndexedImage& src, int sx, int sy, int sw,
+                 int sh, const uint32_t* lut, bool identity) {
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || !src.bits) return;
   const VirtualScreen& screen = TheDesktop().screen;
   const bool toBitmap = target->bitmap != nullptr;

@@ -13,7 +13,7 @@ struct IndexedImage {
 // destination rectangle (DC coordinates), nearest-pixel scaling, clipped to the DC and to
 // the picture. lut gives the screen pixel of each index (ignored for a memory DC, which
 // takes the indices); identity allows plain copies on an 8-bit screen.
-void DrawIndexed(DcTarget* target, int dx, int dy, int dw, int dh, const IndexedImage& src, int sx, int sy,
-                 int sw, int sh, const uint32_t* lut, bool identity);
+void DrawIndexed(DcTarget* target, int dx, int dy, int dw, int dh, const IndexedImage& src, int sx, int sy, int sw,
+                 int sh, const uint32_t* lut, bool identity);
 // Fills a rectangle (DC coordinates) with a screen pixel value (memory DC: an index).
 void FillTarget(DcTarget* target, int x, int y, int w, int h, uint32_t value, bool invert);

@@ -62,17 +62,15 @@ bool PointOnTarget(HDC dc, int x, int y, DcTarget* target, uint8_t** address, in
 
 }  // namespace
 
-int WINAPI StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc,
-                         int hSrc, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+int WINAPI StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc, int hSrc,
+                         const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
   if (!bits || !info || rop != SRCCOPY) return 0;
   const BITMAPINFOHEADER& h = info->bmiHeader;
-  if (h.biSize < 40 || h.biBitCount != 8 || h.biCompression != BI_RGB || h.biWidth <= 0 || h.biHeight == 0)
-    return 0;
+  if (h.biSize < 40 || h.biBitCount != 8 || h.biCompression != BI_RGB || h.biWidth <= 0 || h.biHeight == 0) return 0;
   DcTarget target;
   if (!ResolveDcTarget(dc, &target)) return 0;
   const int32_t height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-  const IndexedImage image{static_cast<const uint8_t*>(bits), h.biWidth, height, (h.biWidth + 3) & ~3,
-                           h.biHeight > 0};
+  const IndexedImage image{static_cast<const uint8_t*>(bits), h.biWidth, height, (h.biWidth + 3) & ~3, h.biHeight > 0};
   const uint8_t* table = reinterpret_cast<const uint8_t*>(info) + h.biSize;
   const uint32_t used = h.biClrUsed && h.biClrUsed < 256 ? h.biClrUsed : 256;
   uint32_t lut[256];
@@ -83,11 +81,12 @@ int WINAPI StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int
       std::memcpy(indices, table, used * sizeof(WORD));
       LutFromPaletteIndices(target.dc, indices, lut);
     } else {
-      const GdiPalette* p = FindPalette(target.dc->palette) ? FindPalette(target.dc->palette)
-                                                             : FindPalette(DefaultPalette());
+      const GdiPalette* p =
+          FindPalette(target.dc->palette) ? FindPalette(target.dc->palette) : FindPalette(DefaultPalette());
       const VirtualScreen& s = TheDesktop().screen;
       const uint32_t key[3] = {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(target.dc->palette)),
-                               p->contentSerial, s.paletteSerial ^ (static_cast<uint32_t>(s.depth) << 24)};
+                               p->contentSerial,
+                               s.paletteSerial ^ (static_cast<uint32_t>(s.depth) << 24)};
       RGBQUAD colours[256] = {};
       std::memcpy(colours, table, used * sizeof(RGBQUAD));
       if (!gDibCache.valid || std::memcmp(gDibCache.colours, colours, sizeof colours) ||
@@ -133,8 +132,8 @@ BOOL WINAPI PatBlt(HDC dc, int x, int y, int w, int h, DWORD rop) {
   if (target.bitmap) {
     PALETTEENTRY entries[256];
     for (int i = 0; i < 256; ++i)
-      entries[i] = PALETTEENTRY{target.bitmap->colours[i].rgbRed, target.bitmap->colours[i].rgbGreen,
-                                target.bitmap->colours[i].rgbBlue, 0};
+      entries[i] = PALETTEENTRY{
+          target.bitmap->colours[i].rgbRed, target.bitmap->colours[i].rgbGreen, target.bitmap->colours[i].rgbBlue, 0};
     value = NearestEntry(entries, 256, GetRValue(colour), GetGValue(colour), GetBValue(colour));
   } else {
     value = DesktopPixelFromColour(colour);
@@ -168,8 +167,8 @@ COLORREF WINAPI SetPixel(HDC dc, int x, int y, COLORREF colour) {
   if (target.bitmap) {
     PALETTEENTRY entries[256];
     for (int i = 0; i < 256; ++i)
-      entries[i] = PALETTEENTRY{target.bitmap->colours[i].rgbRed, target.bitmap->colours[i].rgbGreen,
-                                target.bitmap->colours[i].rgbBlue, 0};
+      entries[i] = PALETTEENTRY{
+          target.bitmap->colours[i].rgbRed, target.bitmap->colours[i].rgbGreen, target.bitmap->colours[i].rgbBlue, 0};
     *p = static_cast<uint8_t>(NearestEntry(entries, 256, GetRValue(colour), GetGValue(colour), GetBValue(colour)));
     const RGBQUAD& q = target.bitmap->colours[*p];
     return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);

@@ -143,9 +143,7 @@ bool ResolveDcTarget(HDC dc, DcTarget* target) {
     case kDcMemory:
       target->bitmap = FindBitmap(c->bitmap);
       return target->bitmap != nullptr && target->bitmap->bits != nullptr;
-    case kDcScreen:
-      RectListAdd(&target->region, RECT{0, 0, d.screen.width, d.screen.height});
-      return true;
+    case kDcScreen: RectListAdd(&target->region, RECT{0, 0, d.screen.width, d.screen.height}); return true;
     case kDcWindow: {
       const Window* w = FindWindowRecord(c->window);
       if (!w) return false;
@@ -156,24 +154,18 @@ bool ResolveDcTarget(HDC dc, DcTarget* target) {
       if (c->clipped) RectListClip(&target->region, RectOffset(c->clip, client.left, client.top));
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
 HGDIOBJ WINAPI GetStockObject(int index) {
   const StockObjects& s = Stock();
   switch (index) {
-    case WHITE_BRUSH:
-      return s.whiteBrush;
-    case BLACK_BRUSH:
-      return s.blackBrush;
-    case NULL_BRUSH:
-      return s.nullBrush;
-    case DEFAULT_PALETTE:
-      return s.palette;
-    default:
-      return nullptr;
+    case WHITE_BRUSH: return s.whiteBrush;
+    case BLACK_BRUSH: return s.blackBrush;
+    case NULL_BRUSH: return s.nullBrush;
+    case DEFAULT_PALETTE: return s.palette;
+    default: return nullptr;
   }
 }
 
@@ -186,14 +178,14 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
     const int slot = static_cast<int>(c - gDcs);
     if (!o->stock && o->bitmap.selectedIn >= 0 && o->bitmap.selectedIn != slot) return nullptr;
     GdiBitmap* previous = FindBitmap(c->bitmap);
-    if (previous && !FindGdiObject(reinterpret_cast<HGDIOBJ>(c->bitmap), kGdiBitmap)->stock)
-      previous->selectedIn = -1;
+    if (previous && !FindGdiObject(reinterpret_cast<HGDIOBJ>(c->bitmap), kGdiBitmap)->stock) previous->selectedIn = -1;
     const HGDIOBJ old = reinterpret_cast<HGDIOBJ>(c->bitmap);
     c->bitmap = reinterpret_cast<HBITMAP>(object);
     if (!o->stock) o->bitmap.selectedIn = slot;
     return old;
   }
-  if (o->kind == kGdiPalette) return reinterpret_cast<HGDIOBJ>(SelectPalette(dc, reinterpret_cast<HPALETTE>(object), FALSE));
+  if (o->kind == kGdiPalette)
+    return reinterpret_cast<HGDIOBJ>(SelectPalette(dc, reinterpret_cast<HPALETTE>(object), FALSE));
   return Stock().whiteBrush;  // brushes have no effect on this layer's drawing
 }
 
@@ -245,24 +237,15 @@ int WINAPI GetDeviceCaps(HDC dc, int index) {
   const VirtualScreen& s = TheDesktop().screen;
   const bool palette = s.depth == 8;
   switch (index) {
-    case HORZRES:
-      return s.width;
-    case VERTRES:
-      return s.height;
-    case BITSPIXEL:
-      return s.depth == 15 ? 16 : s.depth;
-    case PLANES:
-      return 1;
-    case NUMCOLORS:
-      return palette ? s.staticColours : -1;
-    case RASTERCAPS:
-      return palette ? RC_PALETTE : 0;
-    case SIZEPALETTE:
-      return palette ? 256 : 0;
-    case NUMRESERVED:
-      return palette ? s.staticColours : 0;
-    default:
-      return 0;
+    case HORZRES: return s.width;
+    case VERTRES: return s.height;
+    case BITSPIXEL: return s.depth == 15 ? 16 : s.depth;
+    case PLANES: return 1;
+    case NUMCOLORS: return palette ? s.staticColours : -1;
+    case RASTERCAPS: return palette ? RC_PALETTE : 0;
+    case SIZEPALETTE: return palette ? 256 : 0;
+    case NUMRESERVED: return palette ? s.staticColours : 0;
+    default: return 0;
   }
 }
 

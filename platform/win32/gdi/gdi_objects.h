@@ -40,8 +40,8 @@ enum DcKind : uint8_t { kDcFree = 0, kDcWindow, kDcScreen, kDcMemory };
 struct DeviceContext {
   uint32_t serial;
   DcKind kind;
-  HWND window;     // kDcWindow
-  bool clipped;    // a paint DC: drawing limited to clip (client coordinates)
+  HWND window;   // kDcWindow
+  bool clipped;  // a paint DC: drawing limited to clip (client coordinates)
   RECT clip;
   HPALETTE palette;
   bool paletteBackground;
@@ -62,7 +62,7 @@ HPALETTE DefaultPalette();
 // Drawing surface of a DC: the screen area it may touch (screen coordinates), or a bitmap.
 struct DcTarget {
   DeviceContext* dc;
-  GdiBitmap* bitmap;  // memory DC: its bitmap (null: nothing to draw on)
+  GdiBitmap* bitmap;      // memory DC: its bitmap (null: nothing to draw on)
   LONG originX, originY;  // screen position of the DC's (0,0)
   RectList region;        // screen coordinates (window and screen DCs)
 };

@@ -58,8 +58,10 @@ const uint32_t* BitmapLut(GdiBitmap* bitmap, const DeviceContext* dc, bool* iden
   const VirtualScreen& s = TheDesktop().screen;
   HPALETTE handle;
   const GdiPalette* p = PaletteOf(dc, &handle);
-  const uint32_t key[4] = {bitmap->colourSerial, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)),
-                           p->contentSerial, s.paletteSerial ^ (static_cast<uint32_t>(s.depth) << 24)};
+  const uint32_t key[4] = {bitmap->colourSerial,
+                           static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)),
+                           p->contentSerial,
+                           s.paletteSerial ^ (static_cast<uint32_t>(s.depth) << 24)};
   bool same = bitmap->lutKey[1] != 0;
   for (int i = 0; i < 4 && same; ++i) same = bitmap->lutKey[i] == key[i];
   if (!same) {

@@ -39,8 +39,7 @@ UINT WINAPI RealizePalette(HDC dc) {
     MapDefaultPalette(&p, s);
     return 0;
   }
-  const bool foreground =
-      !c->paletteBackground && (c->kind != kDcWindow || (d.appActive && c->window == d.foreground));
+  const bool foreground = !c->paletteBackground && (c->kind != kDcWindow || (d.appActive && c->window == d.foreground));
   uint32_t* owners = SystemEntryOwners();
   const uint32_t id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
   for (uint32_t i = 0; i < 256; ++i)
@@ -91,8 +90,7 @@ void BroadcastPaletteChanged(HWND cause) {
   int n = 0;
   for (int i = 0; i < d.zCount; ++i) handles[n++] = d.windows[d.zOrder[i]].handle;
   for (int i = 0; i < n; ++i)
-    if (FindWindowRecord(handles[i]))
-      SendMessageA(handles[i], WM_PALETTECHANGED, reinterpret_cast<WPARAM>(cause), 0);
+    if (FindWindowRecord(handles[i])) SendMessageA(handles[i], WM_PALETTECHANGED, reinterpret_cast<WPARAM>(cause), 0);
   d.paletteBroadcast = false;
 }
 

@@ -73,8 +73,10 @@ DWORD WINAPI SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DW
   if (distanceHigh)
     move = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
                                 static_cast<uint32_t>(distance));
-  const int whence = moveMethod == FILE_BEGIN ? SEEK_SET : moveMethod == FILE_CURRENT ? SEEK_CUR
-                     : moveMethod == FILE_END ? SEEK_END : -1;
+  const int whence = moveMethod == FILE_BEGIN     ? SEEK_SET
+                     : moveMethod == FILE_CURRENT ? SEEK_CUR
+                     : moveMethod == FILE_END     ? SEEK_END
+                                                  : -1;
   if (whence < 0) return INVALID_SET_FILE_POINTER;
   const off_t position = lseek(fd, static_cast<off_t>(move), whence);
   if (position < 0) return INVALID_SET_FILE_POINTER;

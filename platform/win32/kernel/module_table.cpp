@@ -9,7 +9,8 @@
 #include "platform/win32/win32_user.h"
 #include "platform/win32/win32_wing.h"
 
-#define VEXO_ENTRY(module, function) {module, #function, reinterpret_cast<FARPROC>(&function)}
+#define VEXO_ENTRY(module, function) \
+  { module, #function, reinterpret_cast<FARPROC>(&function) }
 
 namespace {
 

@@ -92,7 +92,8 @@ HMODULE WINAPI LoadLibraryA(LPCSTR name) {
     if (!m.attached) {
       m.attached = true;
       using Entry = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
-      if (auto entry = reinterpret_cast<Entry>(GetProcAddress(handle, "DllMain"))) entry(handle, DLL_PROCESS_ATTACH, nullptr);
+      if (auto entry = reinterpret_cast<Entry>(GetProcAddress(handle, "DllMain")))
+        entry(handle, DLL_PROCESS_ATTACH, nullptr);
     }
     return handle;
   }

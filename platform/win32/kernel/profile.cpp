@@ -77,8 +77,10 @@ UINT WINAPI GetProfileIntA(LPCSTR section, LPCSTR key, int defaultValue) {
   if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
     for (p += 2;; ++p) {
       const char c = *p;
-      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                        : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      const int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
       if (digit < 0) break;
       result = result * 16 + static_cast<uint32_t>(digit);
     }

@@ -61,8 +61,7 @@ void RunEvent(std::shared_ptr<TimerEvent> event) {
 
 }  // namespace
 
-MMRESULT WINAPI timeSetEvent(UINT uDelay, UINT uResolution, LPTIMECALLBACK lpTimeProc,
-                             DWORD_PTR dwUser, UINT fuEvent) {
+MMRESULT WINAPI timeSetEvent(UINT uDelay, UINT uResolution, LPTIMECALLBACK lpTimeProc, DWORD_PTR dwUser, UINT fuEvent) {
   (void)uResolution;  // ticks come far closer to their time than any resolution asked for
   if (uDelay < 1 || uDelay > 1000000 || !lpTimeProc) return 0;
   if (fuEvent & (TIME_CALLBACK_EVENT_SET | TIME_CALLBACK_EVENT_PULSE)) return 0;

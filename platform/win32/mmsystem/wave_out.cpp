@@ -30,9 +30,7 @@ void MarkDone(WAVEHDR* header) {
   flags.fetch_or(WHDR_DONE, std::memory_order_release);
 }
 
-DWORD LoadFlags(WAVEHDR* header) {
-  return std::atomic_ref<DWORD>(header->dwFlags).load(std::memory_order_acquire);
-}
+DWORD LoadFlags(WAVEHDR* header) { return std::atomic_ref<DWORD>(header->dwFlags).load(std::memory_order_acquire); }
 
 struct WaveOutDevice;
 
@@ -72,8 +70,13 @@ struct WaveOutDevice final : SoundStream {
       while (head && filled < frames) {
         DWORD available = (PlayableBytes(head) - headOffset) / format.nBlockAlign;
         uint32_t n = frames - filled < available ? frames - filled : available;
-        DecodePcm(reinterpret_cast<const uint8_t*>(head->lpData) + headOffset, n,
-                  format.wBitsPerSample, format.nChannels, gainLeft, gainRight, left + filled,
+        DecodePcm(reinterpret_cast<const uint8_t*>(head->lpData) + headOffset,
+                  n,
+                  format.wBitsPerSample,
+                  format.nChannels,
+                  gainLeft,
+                  gainRight,
+                  left + filled,
                   right + filled);
         headOffset += n * format.nBlockAlign;
         filled += n;
@@ -100,9 +103,8 @@ WaveOutDevice* FindDevice(HWAVEOUT hwo) {
 
 bool ValidFormat(const WAVEFORMATEX& f) {
   return f.wFormatTag == WAVE_FORMAT_PCM && (f.nChannels == 1 || f.nChannels == 2) &&
-         (f.wBitsPerSample == 8 || f.wBitsPerSample == 16) &&
-         f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8 && f.nSamplesPerSec >= kMinRate &&
-         f.nSamplesPerSec <= kMaxRate;
+         (f.wBitsPerSample == 8 || f.wBitsPerSample == 16) && f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8 &&
+         f.nSamplesPerSec >= kMinRate && f.nSamplesPerSec <= kMaxRate;
 }
 
 // A device ID passed where a handle is expected (waveOutSetVolume, waveOutGetVolume).
@@ -120,8 +122,8 @@ MMRESULT CheckVolumeTarget(HWAVEOUT hwo) {
 
 }  // namespace
 
-MMRESULT WINAPI waveOutOpen(LPHWAVEOUT phwo, UINT uDeviceID, LPCWAVEFORMATEX pwfx,
-                            DWORD_PTR dwCallback, DWORD_PTR dwInstance, DWORD fdwOpen) {
+MMRESULT WINAPI waveOutOpen(LPHWAVEOUT phwo, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWORD_PTR dwCallback,
+                            DWORD_PTR dwInstance, DWORD fdwOpen) {
   (void)dwCallback;
   bool query = (fdwOpen & WAVE_FORMAT_QUERY) != 0;
   if ((!phwo && !query) || !pwfx) return MMSYSERR_INVALPARAM;
@@ -139,9 +141,8 @@ MMRESULT WINAPI waveOutOpen(LPHWAVEOUT phwo, UINT uDeviceID, LPCWAVEFORMATEX pwf
   device->instance = dwInstance;
   device->rate = pwfx->nSamplesPerSec;
   if (faults.waveOutStallMs) {
-    device->stallUntil = faults.waveOutStallMs == ~0u
-                             ? ~0ull
-                             : MonotonicNanoseconds() + faults.waveOutStallMs * 1000000ull;
+    device->stallUntil =
+        faults.waveOutStallMs == ~0u ? ~0ull : MonotonicNanoseconds() + faults.waveOutStallMs * 1000000ull;
   }
   if (!AttachSoundStream(device)) {
     delete device;

@@ -28,7 +28,7 @@ struct View {
   RECT client;  // client area on the virtual screen when last shown
   bool shown;
   bool fullScreen;
-  bool needsFull;  // everything must be drawn again
+  bool needsFull;    // everything must be drawn again
   bool application;  // placed by the real desktop, resizable
   char title[256];
 };
@@ -132,7 +132,8 @@ void Sync() {
         SDL_SetWindowSize(v.window, width, height);
       }
       v.needsFull = true;
-    } else if (!fullScreen && !v.application && (resized || client.left != v.client.left || client.top != v.client.top)) {
+    } else if (!fullScreen && !v.application &&
+               (resized || client.left != v.client.left || client.top != v.client.top)) {
       SDL_SetWindowSize(v.window, client.right - client.left, client.bottom - client.top);
       SDL_SetWindowPosition(v.window, client.left, client.top);
       v.needsFull = true;
@@ -166,10 +167,11 @@ void DrawScaled(View* v, SDL_Surface* surface, const ViewPlacement& p, const Rec
       uint8_t* first = static_cast<uint8_t*>(surface->pixels) + (p.y + (y - client.top) * k) * surface->pitch +
                        (p.x + (r.left - client.left) * k) * 4;
       ScaleRow(gRow.data(), width, k, reinterpret_cast<uint32_t*>(first));
-      for (int32_t j = 1; j < k; ++j) std::memcpy(first + j * surface->pitch, first, static_cast<size_t>(width) * k * 4);
+      for (int32_t j = 1; j < k; ++j)
+        std::memcpy(first + j * surface->pitch, first, static_cast<size_t>(width) * k * 4);
     }
-    rects[i] = SDL_Rect{p.x + (r.left - client.left) * k, p.y + (r.top - client.top) * k, width * k,
-                        (r.bottom - r.top) * k};
+    rects[i] =
+        SDL_Rect{p.x + (r.left - client.left) * k, p.y + (r.top - client.top) * k, width * k, (r.bottom - r.top) * k};
   }
   SDL_UnlockSurface(surface);
   SDL_UpdateWindowSurfaceRects(v->window, rects, parts.count);
@@ -188,7 +190,10 @@ void DrawThroughScratch(View* v, SDL_Surface* surface, const ViewPlacement& p) {
   }
   SDL_LockSurface(gScratch);
   for (int y = 0; y < height; ++y)
-    ScreenRowToXrgb(s, client.left, client.top + y, width,
+    ScreenRowToXrgb(s,
+                    client.left,
+                    client.top + y,
+                    width,
                     reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(gScratch->pixels) + y * gScratch->pitch));
   SDL_UnlockSurface(gScratch);
   SDL_Rect from{0, 0, width, height}, to{p.x, p.y, p.width, p.height};
@@ -253,9 +258,7 @@ void WindowEvent(const SDL_WindowEvent& e, bool* focusLost, bool* focusGained) {
       *focusGained = true;
       if (TheDesktop().active != v->handle || !TheDesktop().appActive) InputFocus(true, v->handle);
       break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-      *focusLost = true;
-      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: *focusLost = true; break;
     case SDL_WINDOWEVENT_MINIMIZED:
       if (!IsIconic(v->handle)) InputSystemCommand(v->handle, SC_MINIMIZE);
       break;
@@ -269,8 +272,7 @@ void WindowEvent(const SDL_WindowEvent& e, bool* focusLost, bool* focusGained) {
       v->needsFull = true;
       ++TheDesktop().layoutSerial;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -279,9 +281,7 @@ void PollEvents() {
   bool focusLost = false, focusGained = false;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_WINDOWEVENT:
-        WindowEvent(e.window, &focusLost, &focusGained);
-        break;
+      case SDL_WINDOWEVENT: WindowEvent(e.window, &focusLost, &focusGained); break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
         if (const uint32_t vk = VirtualKeyOfSdl(e.key.keysym.sym)) InputKey(vk, e.type == SDL_KEYDOWN);
@@ -302,11 +302,8 @@ void PollEvents() {
           InputMouseButton(x, y, e.button.button == SDL_BUTTON_RIGHT, e.type == SDL_MOUSEBUTTONDOWN);
         }
         break;
-      case SDL_QUIT:
-        TakeSdlQuit();
-        break;
-      default:
-        break;
+      case SDL_QUIT: TakeSdlQuit(); break;
+      default: break;
     }
   }
   if (focusLost && !focusGained && !SDL_GetKeyboardFocus()) InputFocus(false, nullptr);

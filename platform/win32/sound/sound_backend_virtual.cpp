@@ -24,8 +24,8 @@ void Consume(uint32_t rate, uint32_t periodFrames, int16_t* buffer) {
   const Clock::time_point start = Clock::now();
   uint64_t consumed = 0;
   for (;;) {
-    uint64_t elapsed = static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+    uint64_t elapsed =
+        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
     uint64_t due = elapsed * rate / 1000000000u;
     while (consumed < due) {
       uint32_t n = due - consumed < kChunkFrames ? static_cast<uint32_t>(due - consumed) : kChunkFrames;

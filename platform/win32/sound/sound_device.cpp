@@ -80,8 +80,7 @@ bool OpenDevice(Device& d, uint32_t streamRate) {
       info.backend = SoundBackend::sdl;
       d.sdlOpen = true;
     } else {
-      std::fprintf(stderr, "vexo: no SDL sound device (%s); using the virtual sound device\n",
-                   error.c_str());
+      std::fprintf(stderr, "vexo: no SDL sound device (%s); using the virtual sound device\n", error.c_str());
     }
   }
   if (info.backend == SoundBackend::none) {

@@ -6,8 +6,8 @@
 #include "platform/win32/win32_types.h"
 
 struct SoundFaults {
-  UINT waveOutOpenError = 0;       // waveOutOpen answers this (an MMRESULT)
-  uint32_t waveOutStallMs = 0;     // a device opened now plays nothing this long (~0u: never)
+  UINT waveOutOpenError = 0;    // waveOutOpen answers this (an MMRESULT)
+  uint32_t waveOutStallMs = 0;  // a device opened now plays nothing this long (~0u: never)
   HRESULT directSoundCreateError = 0;
   HRESULT cooperativeLevelError = 0;
   HRESULT createBufferError = 0;   // every secondary buffer creation answers this

@@ -20,8 +20,8 @@ inline int16_t ToPcm16(float v) {
 
 }  // namespace
 
-void DecodePcm(const uint8_t* src, uint32_t frames, uint32_t bits, uint32_t channels,
-               float gainLeft, float gainRight, float* left, float* right) {
+void DecodePcm(const uint8_t* src, uint32_t frames, uint32_t bits, uint32_t channels, float gainLeft, float gainRight,
+               float* left, float* right) {
   if (bits == 16 && channels == 2) {
     for (uint32_t i = 0; i < frames; ++i, src += 4) {
       left[i] = Sample16(src) * gainLeft;

@@ -97,8 +97,7 @@ void ResetResampler(SoundResampler* r) {
   r->position = static_cast<uint64_t>(kHalf - 1) << 32;
 }
 
-void Resample(SoundResampler* r, ResamplerSource source, void* context, float* left, float* right,
-              uint32_t frames) {
+void Resample(SoundResampler* r, ResamplerSource source, void* context, float* left, float* right, uint32_t frames) {
   if (!frames) return;
   // Drop history that no output instant reaches any more.
   uint32_t first = static_cast<uint32_t>(r->position >> 32) - (kHalf - 1);

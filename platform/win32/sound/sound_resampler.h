@@ -16,5 +16,5 @@ void FreeResampler(SoundResampler* resampler);
 // Forgets the input seen so far, as if newly created.
 void ResetResampler(SoundResampler* resampler);
 // Writes frames (<= maxFrames) output frames, pulling exactly the input they need.
-void Resample(SoundResampler* resampler, ResamplerSource source, void* context, float* left,
-              float* right, uint32_t frames);
+void Resample(SoundResampler* resampler, ResamplerSource source, void* context, float* left, float* right,
+              uint32_t frames);

@@ -66,8 +66,23 @@ bool Bit(const uint8_t* mask, int x, int y) { return mask[y * 4 + x / 8] & (0x80
 
 // The arrow: X black, o white, blank transparent.
 const char* const kArrow[] = {
-    "X", "XX", "XoX", "XooX", "XoooX", "XooooX", "XoooooX", "XooooooX", "XoooooooX", "XooooooooX",
-    "XoooooXXXXX", "XooXooX", "XoX XooX", "XX  XooX", "X    XooX", "     XooX", "      XX",
+    "X",
+    "XX",
+    "XoX",
+    "XooX",
+    "XoooX",
+    "XooooX",
+    "XoooooX",
+    "XooooooX",
+    "XoooooooX",
+    "XooooooooX",
+    "XoooooXXXXX",
+    "XooXooX",
+    "XoX XooX",
+    "XX  XooX",
+    "X    XooX",
+    "     XooX",
+    "      XX",
 };
 
 void MakeArrow(CursorShape* s) {
@@ -120,7 +135,8 @@ void Erase() {
   const int bpp = s.bytesPerPixel;
   const int width = st.savedRect.right - st.savedRect.left;
   for (LONG y = st.savedRect.top; y < st.savedRect.bottom; ++y)
-    std::memcpy(ScreenAddress(s, st.savedRect.left, y), st.saved + (y - st.savedRect.top) * width * bpp,
+    std::memcpy(ScreenAddress(s, st.savedRect.left, y),
+                st.saved + (y - st.savedRect.top) * width * bpp,
                 static_cast<size_t>(width * bpp));
   st.drawn = false;
   DesktopMarkChanged(&st.savedRect);

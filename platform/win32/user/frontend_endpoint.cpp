@@ -43,8 +43,7 @@ void Serve(FrontEndEndpoint* e, int fd) {
   FrontEndReply reply{};
   const std::string* text = nullptr;
   switch (request.kind) {
-    case kFrontEndPing:
-      break;
+    case kFrontEndPing: break;
     case kFrontEndGetText:
       text = &e->title;
       reply.textLength = static_cast<uint32_t>(e->title.size());
@@ -53,11 +52,10 @@ void Serve(FrontEndEndpoint* e, int fd) {
       reply.result = e->handler(e->context, request.message, request.wParam, request.lParam, nullptr, 0);
       break;
     case kFrontEndCopyData:
-      reply.result = e->handler(e->context, request.message, request.wParam, request.lParam, data.data(),
-                                request.dataLength);
+      reply.result =
+          e->handler(e->context, request.message, request.wParam, request.lParam, data.data(), request.dataLength);
       break;
-    default:
-      return;
+    default: return;
   }
   if (WriteFully(fd, &reply, sizeof reply) && text) WriteFully(fd, text->data(), text->size());
 }

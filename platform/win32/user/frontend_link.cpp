@@ -110,7 +110,11 @@ bool ForeignIsWindow(HWND window) {
 
 bool ForeignGetText(HWND window, char* text, int maxCount, int* length) {
   FrontEndReply reply{};
-  if (!Exchange(window, FrontEndRequest{kFrontEndGetText, 0, 0, 0, 0, 0}, nullptr, &reply, text,
+  if (!Exchange(window,
+                FrontEndRequest{kFrontEndGetText, 0, 0, 0, 0, 0},
+                nullptr,
+                &reply,
+                text,
                 static_cast<uint32_t>(maxCount)))
     return false;
   *length = static_cast<int>(std::strlen(text));
@@ -123,8 +127,8 @@ bool ForeignSendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
   if (message == WM_COPYDATA) {
     const COPYDATASTRUCT* block = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     if (!block || block->cbData > kFrontEndMaxData || (block->cbData && !block->lpData)) return false;
-    const FrontEndRequest request{kFrontEndCopyData, message, wParam, static_cast<int64_t>(block->dwData),
-                                  block->cbData, 0};
+    const FrontEndRequest request{
+        kFrontEndCopyData, message, wParam, static_cast<int64_t>(block->dwData), block->cbData, 0};
     ok = Exchange(window, request, block->lpData, &reply, nullptr, 0);
   } else {
     const FrontEndRequest request{kFrontEndSend, message, wParam, static_cast<int64_t>(lParam), 0, 0};

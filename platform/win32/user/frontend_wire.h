@@ -5,7 +5,12 @@
 #include <cstdint>
 #include <string>
 
-enum FrontEndRequestKind : uint32_t { kFrontEndPing = 1, kFrontEndGetText = 2, kFrontEndSend = 3, kFrontEndCopyData = 4 };
+enum FrontEndRequestKind : uint32_t {
+  kFrontEndPing = 1,
+  kFrontEndGetText = 2,
+  kFrontEndSend = 3,
+  kFrontEndCopyData = 4
+};
 
 constexpr uint32_t kFrontEndMaxData = 65536;
 

@@ -22,50 +22,28 @@ int CharacterOf(UINT vk, bool shift, bool ctrl, bool caps) {
   if (vk >= '0' && vk <= '9') return shift ? ")!@#$%^&*("[vk - '0'] : static_cast<int>(vk);
   if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return static_cast<int>('0' + (vk - VK_NUMPAD0));
   switch (vk) {
-    case VK_SPACE:
-      return ' ';
-    case VK_RETURN:
-      return 13;
-    case VK_ESCAPE:
-      return 27;
-    case VK_TAB:
-      return 9;
-    case VK_BACK:
-      return 8;
-    case VK_MULTIPLY:
-      return '*';
-    case VK_ADD:
-      return '+';
-    case VK_SUBTRACT:
-      return '-';
-    case VK_DECIMAL:
-      return '.';
-    case VK_DIVIDE:
-      return '/';
-    case VK_OEM_1:
-      return shift ? ':' : ';';
-    case VK_OEM_PLUS:
-      return shift ? '+' : '=';
-    case VK_OEM_COMMA:
-      return shift ? '<' : ',';
-    case VK_OEM_MINUS:
-      return shift ? '_' : '-';
-    case VK_OEM_PERIOD:
-      return shift ? '>' : '.';
-    case VK_OEM_2:
-      return shift ? '?' : '/';
-    case VK_OEM_3:
-      return shift ? '~' : '`';
-    case VK_OEM_4:
-      return shift ? '{' : '[';
-    case VK_OEM_5:
-      return shift ? '|' : '\\';
-    case VK_OEM_6:
-      return shift ? '}' : ']';
-    case VK_OEM_7:
-      return shift ? '"' : '\'';
-    default:
-      return 0;
+    case VK_SPACE: return ' ';
+    case VK_RETURN: return 13;
+    case VK_ESCAPE: return 27;
+    case VK_TAB: return 9;
+    case VK_BACK: return 8;
+    case VK_MULTIPLY: return '*';
+    case VK_ADD: return '+';
+    case VK_SUBTRACT: return '-';
+    case VK_DECIMAL: return '.';
+    case VK_DIVIDE: return '/';
+    case VK_OEM_1: return shift ? ':' : ';';
+    case VK_OEM_PLUS: return shift ? '+' : '=';
+    case VK_OEM_COMMA: return shift ? '<' : ',';
+    case VK_OEM_MINUS: return shift ? '_' : '-';
+    case VK_OEM_PERIOD: return shift ? '>' : '.';
+    case VK_OEM_2: return shift ? '?' : '/';
+    case VK_OEM_3: return shift ? '~' : '`';
+    case VK_OEM_4: return shift ? '{' : '[';
+    case VK_OEM_5: return shift ? '|' : '\\';
+    case VK_OEM_6: return shift ? '}' : ']';
+    case VK_OEM_7: return shift ? '"' : '\'';
+    default: return 0;
   }
 }
 
@@ -75,7 +53,9 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
   const Desktop& d = TheDesktop();
   const bool alt = msg->lParam & (1 << 29);
-  const int c = CharacterOf(static_cast<UINT>(msg->wParam & 0xFF), Down(d, VK_SHIFT), Down(d, VK_CONTROL) && !alt,
+  const int c = CharacterOf(static_cast<UINT>(msg->wParam & 0xFF),
+                            Down(d, VK_SHIFT),
+                            Down(d, VK_CONTROL) && !alt,
                             d.keyState[VK_CAPITAL] & 1);
   if (c) {
     const UINT message = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;

@@ -19,7 +19,7 @@ int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   if (!text) text = "";
   if (!caption) caption = "Error";
   if (!HeadlessRequested()) {
-    const Uint32 flags = (type & 0xF0u) == MB_ICONHAND ? SDL_MESSAGEBOX_ERROR
+    const Uint32 flags = (type & 0xF0u) == MB_ICONHAND          ? SDL_MESSAGEBOX_ERROR
                          : (type & 0xF0u) == MB_ICONEXCLAMATION ? SDL_MESSAGEBOX_WARNING
                                                                 : SDL_MESSAGEBOX_INFORMATION;
     if (SDL_ShowSimpleMessageBox(flags, caption, text, nullptr) == 0) return IDOK;

@@ -19,32 +19,22 @@ int WINAPI GetSystemMetrics(int index) {
   const VirtualScreen& s = TheDesktop().screen;
   switch (index) {
     case SM_CXSCREEN:
-    case SM_CXFULLSCREEN:
-      return s.width;
-    case SM_CYSCREEN:
-      return s.height;
-    case SM_CYFULLSCREEN:
-      return s.height - 19;
-    case SM_CYCAPTION:
-      return 19;
+    case SM_CXFULLSCREEN: return s.width;
+    case SM_CYSCREEN: return s.height;
+    case SM_CYFULLSCREEN: return s.height - 19;
+    case SM_CYCAPTION: return 19;
     case SM_CXBORDER:
-    case SM_CYBORDER:
-      return 1;
+    case SM_CYBORDER: return 1;
     case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME:
-      return 3;
+    case SM_CYDLGFRAME: return 3;
     case SM_CXFRAME:
-    case SM_CYFRAME:
-      return 4;
+    case SM_CYFRAME: return 4;
     case SM_CXICON:
     case SM_CYICON:
     case SM_CXCURSOR:
-    case SM_CYCURSOR:
-      return 32;
-    case SM_MOUSEPRESENT:
-      return 1;
-    default:
-      return 0;
+    case SM_CYCURSOR: return 32;
+    case SM_MOUSEPRESENT: return 1;
+    default: return 0;
   }
 }
 

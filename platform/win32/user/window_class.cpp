@@ -54,17 +54,11 @@ ULONG_PTR WINAPI GetClassLongA(HWND window, int index) {
   if (!w) return 0;
   const WNDCLASSA& c = TheDesktop().classes[w->classIndex].wc;
   switch (index) {
-    case GCL_HCURSOR:
-      return reinterpret_cast<ULONG_PTR>(c.hCursor);
-    case GCL_HICON:
-      return reinterpret_cast<ULONG_PTR>(c.hIcon);
-    case GCL_HBRBACKGROUND:
-      return reinterpret_cast<ULONG_PTR>(c.hbrBackground);
-    case GCL_WNDPROC:
-      return reinterpret_cast<ULONG_PTR>(c.lpfnWndProc);
-    case GCL_STYLE:
-      return c.style;
-    default:
-      return 0;
+    case GCL_HCURSOR: return reinterpret_cast<ULONG_PTR>(c.hCursor);
+    case GCL_HICON: return reinterpret_cast<ULONG_PTR>(c.hIcon);
+    case GCL_HBRBACKGROUND: return reinterpret_cast<ULONG_PTR>(c.hbrBackground);
+    case GCL_WNDPROC: return reinterpret_cast<ULONG_PTR>(c.lpfnWndProc);
+    case GCL_STYLE: return c.style;
+    default: return 0;
   }
 }

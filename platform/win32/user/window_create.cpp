@@ -7,8 +7,8 @@
 #include "platform/win32/user/window_class.h"
 #include "platform/win32/win32_process.h"
 
-HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                            int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                            int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   const int classIndex = FindWindowClass(className);
   if (classIndex < 0 || (style & WS_CHILD)) return nullptr;
   Desktop& d = TheDesktop();
@@ -51,8 +51,8 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
   }
   const HWND handle = w.handle;
 
-  CREATESTRUCTA cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
-                   className, exStyle};
+  CREATESTRUCTA cs{
+      param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName, className, exStyle};
   if (!SendMessageA(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) ||
       SendMessageA(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(handle);

@@ -13,8 +13,13 @@ void FillScreenRegion(const RectList* region, COLORREF colour) {
   DcTarget target{};
   target.region = *region;
   const RECT bounds = RectListBounds(region);
-  FillTarget(&target, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
-             DesktopPixelFromColour(colour), false);
+  FillTarget(&target,
+             bounds.left,
+             bounds.top,
+             bounds.right - bounds.left,
+             bounds.bottom - bounds.top,
+             DesktopPixelFromColour(colour),
+             false);
 }
 
 }  // namespace
@@ -37,8 +42,9 @@ void DrawWindowFrame(Window* w, bool active) {
   const RECT in = FrameInsets(w->style, w->exStyle);
   if (in.top > in.left) {
     RectList caption = region;
-    RectListClip(&caption, RECT{w->rect.left + in.left, w->rect.top + in.left, w->rect.right - in.right,
-                                w->rect.top + in.top - 1});
+    RectListClip(
+        &caption,
+        RECT{w->rect.left + in.left, w->rect.top + in.left, w->rect.right - in.right, w->rect.top + in.top - 1});
     if (caption.count) FillScreenRegion(&caption, active ? kActiveCaption : kInactiveCaption);
   }
 }

@@ -133,8 +133,8 @@ BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, in
   if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
   const bool shown = IsShown(w);
   ++TheDesktop().layoutSerial;
-  const bool moved = oldRect.left != w->rect.left || oldRect.top != w->rect.top ||
-                     oldRect.right != w->rect.right || oldRect.bottom != w->rect.bottom;
+  const bool moved = oldRect.left != w->rect.left || oldRect.top != w->rect.top || oldRect.right != w->rect.right ||
+                     oldRect.bottom != w->rect.bottom;
 
   if (wasShown && (moved || !shown || restacked)) RepaintExposedBy(oldRect);
   if (shown && (!wasShown || ((moved || restacked) && !(flags & SWP_NOREDRAW)))) InvalidateWholeWindow(w, true);
@@ -145,8 +145,8 @@ BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, in
 }
 
 BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
-  return SetWindowPos(window, nullptr, x, y, width, height,
-                      SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0u : SWP_NOREDRAW));
+  return SetWindowPos(
+      window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0u : SWP_NOREDRAW));
 }
 
 BOOL WINAPI ShowWindow(HWND window, int command) {

@@ -25,8 +25,13 @@ LRESULT EraseBackground(const Window* w, HDC dc) {
   DcTarget target;
   if (!ResolveDcTarget(dc, &target)) return 0;
   const RECT client = ClientRectOnScreen(w);
-  FillTarget(&target, 0, 0, client.right - client.left, client.bottom - client.top,
-             DesktopPixelFromColour(o->brushColour), false);
+  FillTarget(&target,
+             0,
+             0,
+             client.right - client.left,
+             client.bottom - client.top,
+             DesktopPixelFromColour(o->brushColour),
+             false);
   return 1;
 }
 
@@ -36,50 +41,33 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
   Window* w = FindWindowRecord(window);
   if (!w) return 0;
   switch (message) {
-    case WM_NCCREATE:
-      return TRUE;
-    case WM_CLOSE:
-      DestroyWindow(window);
-      return 0;
+    case WM_NCCREATE: return TRUE;
+    case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
-        case SC_CLOSE:
-          SendMessageA(window, WM_CLOSE, 0, 0);
-          break;
-        case SC_MINIMIZE:
-          ShowWindow(window, SW_MINIMIZE);
-          break;
-        case SC_RESTORE:
-          ShowWindow(window, SW_RESTORE);
-          break;
-        default:
-          break;
+        case SC_CLOSE: SendMessageA(window, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE: ShowWindow(window, SW_MINIMIZE); break;
+        case SC_RESTORE: ShowWindow(window, SW_RESTORE); break;
+        default: break;
       }
       return 0;
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (lParam & (1 << 29))) SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;
-    case WM_NCHITTEST:
-      return HitTest(w, lParam);
+    case WM_NCHITTEST: return HitTest(w, lParam);
     case WM_PAINT: {
       PAINTSTRUCT ps;
       BeginPaint(window, &ps);
       EndPaint(window, &ps);
       return 0;
     }
-    case WM_ERASEBKGND:
-      return EraseBackground(w, reinterpret_cast<HDC>(wParam));
-    case WM_NCPAINT:
-      DrawWindowFrame(w, TheDesktop().active == window);
-      return 0;
-    case WM_NCACTIVATE:
-      DrawWindowFrame(w, wParam != 0);
-      return TRUE;
+    case WM_ERASEBKGND: return EraseBackground(w, reinterpret_cast<HDC>(wParam));
+    case WM_NCPAINT: DrawWindowFrame(w, TheDesktop().active == window); return 0;
+    case WM_NCACTIVATE: DrawWindowFrame(w, wParam != 0); return TRUE;
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(window);
       return 0;
-    case WM_QUERYENDSESSION:
-      return TRUE;
+    case WM_QUERYENDSESSION: return TRUE;
     case WM_SETTEXT: {
       const char* text = reinterpret_cast<const char*>(lParam);
       std::strncpy(w->text, text ? text : "", sizeof w->text - 1);
@@ -96,8 +84,7 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
       out[n] = 0;
       return static_cast<LRESULT>(n);
     }
-    case WM_GETTEXTLENGTH:
-      return static_cast<LRESULT>(std::strlen(w->text));
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(std::strlen(w->text));
     case WM_SETCURSOR:
       if (LOWORD(lParam) == HTCLIENT) {
         SetCursor(TheDesktop().classes[w->classIndex].wc.hCursor);
@@ -105,8 +92,7 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
       }
       SetCursor(LoadCursorA(nullptr, IDC_ARROW));
       return FALSE;
-    case WM_MOUSEACTIVATE:
-      return MA_ACTIVATE;
+    case WM_MOUSEACTIVATE: return MA_ACTIVATE;
     case WM_WINDOWPOSCHANGED: {
       const RECT client = ClientRectOnScreen(w);
       SendMessageA(window, WM_MOVE, 0, MAKELONG(client.left, client.top));
@@ -114,7 +100,6 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
         SendMessageA(window, WM_SIZE, 0, MAKELONG(client.right - client.left, client.bottom - client.top));
       return 0;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }

@@ -43,16 +43,11 @@ HWND WINAPI GetWindow(HWND window, UINT relation) {
   int at = 0;
   while (at < d.zCount && &d.windows[d.zOrder[at]] != w) ++at;
   switch (relation) {
-    case GW_HWNDFIRST:
-      return d.windows[d.zOrder[0]].handle;
-    case GW_HWNDLAST:
-      return d.windows[d.zOrder[d.zCount - 1]].handle;
-    case GW_HWNDNEXT:
-      return at + 1 < d.zCount ? d.windows[d.zOrder[at + 1]].handle : nullptr;
-    case GW_HWNDPREV:
-      return at > 0 && at < d.zCount ? d.windows[d.zOrder[at - 1]].handle : nullptr;
-    default:
-      return nullptr;
+    case GW_HWNDFIRST: return d.windows[d.zOrder[0]].handle;
+    case GW_HWNDLAST: return d.windows[d.zOrder[d.zCount - 1]].handle;
+    case GW_HWNDNEXT: return at + 1 < d.zCount ? d.windows[d.zOrder[at + 1]].handle : nullptr;
+    case GW_HWNDPREV: return at > 0 && at < d.zCount ? d.windows[d.zOrder[at - 1]].handle : nullptr;
+    default: return nullptr;
   }
 }
 
@@ -70,7 +65,8 @@ int WINAPI GetWindowTextA(HWND window, LPSTR text, int maxCount) {
   if (!text || maxCount <= 0) return 0;
   text[0] = 0;
   if (FindWindowRecord(window))
-    return static_cast<int>(SendMessageA(window, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(text)));
+    return static_cast<int>(
+        SendMessageA(window, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(text)));
   int length = 0;
   return ForeignGetText(window, text, maxCount, &length) ? length : 0;
 }
@@ -84,22 +80,14 @@ LONG_PTR WINAPI GetWindowLongA(HWND window, int index) {
   const Window* w = FindWindowRecord(window);
   if (!w) return 0;
   switch (index) {
-    case GWL_WNDPROC:
-      return reinterpret_cast<LONG_PTR>(w->proc);
-    case GWL_HINSTANCE:
-      return reinterpret_cast<LONG_PTR>(w->instance);
-    case GWL_HWNDPARENT:
-      return reinterpret_cast<LONG_PTR>(w->owner);
-    case GWL_ID:
-      return w->id;
-    case GWL_STYLE:
-      return static_cast<LONG_PTR>(w->style);
-    case GWL_EXSTYLE:
-      return static_cast<LONG_PTR>(w->exStyle);
-    case GWL_USERDATA:
-      return w->userData;
-    default:
-      return 0;
+    case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWL_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWL_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->owner);
+    case GWL_ID: return w->id;
+    case GWL_STYLE: return static_cast<LONG_PTR>(w->style);
+    case GWL_EXSTYLE: return static_cast<LONG_PTR>(w->exStyle);
+    case GWL_USERDATA: return w->userData;
+    default: return 0;
   }
 }
 
@@ -112,26 +100,13 @@ LONG_PTR WINAPI SetWindowLongA(HWND window, int index, LONG_PTR value) {
       if (!value) return 0;
       w->proc = reinterpret_cast<WNDPROC>(value);
       break;
-    case GWL_HINSTANCE:
-      w->instance = reinterpret_cast<HINSTANCE>(value);
-      break;
-    case GWL_HWNDPARENT:
-      w->owner = reinterpret_cast<HWND>(value);
-      break;
-    case GWL_ID:
-      w->id = value;
-      break;
-    case GWL_STYLE:
-      w->style = (static_cast<DWORD>(value) & ~WS_VISIBLE) | (w->style & WS_VISIBLE);
-      break;
-    case GWL_EXSTYLE:
-      w->exStyle = static_cast<DWORD>(value);
-      break;
-    case GWL_USERDATA:
-      w->userData = value;
-      break;
-    default:
-      return 0;
+    case GWL_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); break;
+    case GWL_HWNDPARENT: w->owner = reinterpret_cast<HWND>(value); break;
+    case GWL_ID: w->id = value; break;
+    case GWL_STYLE: w->style = (static_cast<DWORD>(value) & ~WS_VISIBLE) | (w->style & WS_VISIBLE); break;
+    case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); break;
+    case GWL_USERDATA: w->userData = value; break;
+    default: return 0;
   }
   return previous;
 }

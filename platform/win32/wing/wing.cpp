@@ -29,14 +29,23 @@ UINT WINAPI WinGSetDIBColorTable(HDC WinGDC, UINT StartIndex, UINT NumberOfEntri
   return SetDIBColorTable(WinGDC, StartIndex, NumberOfEntries, pColors);
 }
 
-BOOL WINAPI WinGBitBlt(HDC hdcDest, int nXOriginDest, int nYOriginDest, int nWidthDest, int nHeightDest,
-                       HDC hdcSrc, int nXOriginSrc, int nYOriginSrc) {
-  return BitBlt(hdcDest, nXOriginDest, nYOriginDest, nWidthDest, nHeightDest, hdcSrc, nXOriginSrc,
-                nYOriginSrc, SRCCOPY);
+BOOL WINAPI WinGBitBlt(HDC hdcDest, int nXOriginDest, int nYOriginDest, int nWidthDest, int nHeightDest, HDC hdcSrc,
+                       int nXOriginSrc, int nYOriginSrc) {
+  return BitBlt(
+      hdcDest, nXOriginDest, nYOriginDest, nWidthDest, nHeightDest, hdcSrc, nXOriginSrc, nYOriginSrc, SRCCOPY);
 }
 
-BOOL WINAPI WinGStretchBlt(HDC hdcDest, int nXOriginDest, int nYOriginDest, int nWidthDest, int nHeightDest,
-                           HDC hdcSrc, int nXOriginSrc, int nYOriginSrc, int nWidthSrc, int nHeightSrc) {
-  return StretchBlt(hdcDest, nXOriginDest, nYOriginDest, nWidthDest, nHeightDest, hdcSrc, nXOriginSrc,
-                    nYOriginSrc, nWidthSrc, nHeightSrc, SRCCOPY);
+BOOL WINAPI WinGStretchBlt(HDC hdcDest, int nXOriginDest, int nYOriginDest, int nWidthDest, int nHeightDest, HDC hdcSrc,
+                           int nXOriginSrc, int nYOriginSrc, int nWidthSrc, int nHeightSrc) {
+  return StretchBlt(hdcDest,
+                    nXOriginDest,
+                    nYOriginDest,
+                    nWidthDest,
+                    nHeightDest,
+                    hdcSrc,
+                    nXOriginSrc,
+                    nYOriginSrc,
+                    nWidthSrc,
+                    nHeightSrc,
+                    SRCCOPY);
 }

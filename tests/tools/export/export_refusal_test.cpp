@@ -65,7 +65,8 @@ TEST(ExportRefusal, NotAVexoFile) {
 TEST(ExportRefusal, TruncatedVideoLeavesTheOldOutput) {
   const std::vector<uint8_t> whole = ReadFile(SmallVideo());
   const std::string cut = TempPath("cut.vxo");
-  std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(whole.data()), std::streamsize(whole.size() * 2 / 3));
+  std::ofstream(cut, std::ios::binary)
+      .write(reinterpret_cast<const char*>(whole.data()), std::streamsize(whole.size() * 2 / 3));
   const std::string out = TempPath("cut.webm");
   std::ofstream(out) << "earlier";
   const ToolRun run = RunExport({cut, "--out", out});

@@ -42,8 +42,8 @@ TEST_P(ExportPictures, LosslessRoundTripIsExact) {
   EXPECT_EQ(track.codec, "V_VP9");
   EXPECT_EQ(track.width, unsigned(c.width) * c.scale);
   EXPECT_EQ(track.height, unsigned(c.height) * c.scale);  // the reported height: doubled modes too
-  EXPECT_EQ(track.defaultDuration, 66670000u);  // 15 frames a second (frame time 6667)
-  EXPECT_EQ(track.matrix, 0);                   // identity: the planes are G, B, R
+  EXPECT_EQ(track.defaultDuration, 66670000u);            // 15 frames a second (frame time 6667)
+  EXPECT_EQ(track.matrix, 0);                             // identity: the planes are G, B, R
   EXPECT_NEAR(webm.duration, c.frames * 66.67, 0.01);
 
   const auto blocks = webm.Blocks(track.number);
@@ -183,7 +183,7 @@ struct SoundCase {
   const char* name;
   std::vector<TrackRequest> tracks;  // paths filled in by the test: track t sounds at hertz[t]
   std::vector<double> hertz;
-  std::vector<std::string> extra;    // options of the export
+  std::vector<std::string> extra;  // options of the export
   double expectedHertz;
   unsigned channels;
 };
@@ -194,14 +194,14 @@ class ExportSound : public ::testing::TestWithParam<SoundCase> {};
 // does, though the file carries it a second ahead of the pictures.
 TEST_P(ExportSound, OpusTrackIsInSyncWithThePictures) {
   const SoundCase& c = GetParam();
-  constexpr int kFrames = 30;         // 2 s at 15 frames a second
-  constexpr double kSilence = 0.6;    // the tone starts at frame 9
+  constexpr int kFrames = 30;       // 2 s at 15 frames a second
+  constexpr double kSilence = 0.6;  // the tone starts at frame 9
   EncodeOptions options;
   for (size_t i = 0; i < c.tracks.size(); ++i) {
     TrackRequest t = c.tracks[i];
     const int rate = t.codec == SoundCodec::kDpcm ? 11025 : 22050;
-    t.path = WriteToneWav(std::string(c.name) + std::to_string(i) + ".wav", rate, int(i % 2 ? 1 : 2), 2.0,
-                          c.hertz[i], kSilence);
+    t.path = WriteToneWav(
+        std::string(c.name) + std::to_string(i) + ".wav", rate, int(i % 2 ? 1 : 2), 2.0, c.hertz[i], kSilence);
     options.tracks.push_back(t);
   }
   const std::string video = MakeVideo(std::string(c.name) + ".vxo", 32, 32, kFrames, options);
@@ -239,12 +239,16 @@ TrackRequest Track(int index, SoundCodec codec) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tracks, ExportSound,
-    ::testing::Values(SoundCase{"stereo_pcm", {Track(0, SoundCodec::kPcm)}, {1000}, {}, 1000, 2},
-                      SoundCase{"clock_track", {Track(1, SoundCodec::kPcm), Track(3, SoundCodec::kDpcm)},
-                                {600, 1500}, {}, 600, 2},
-                      SoundCase{"chosen_track", {Track(1, SoundCodec::kPcm), Track(3, SoundCodec::kDpcm)},
-                                {600, 1500}, {"--track", "3"}, 1500, 1},
-                      SoundCase{"transform", {Track(0, SoundCodec::kRdft)}, {440}, {"--lossless"}, 440, 2}),
+    ::testing::Values(
+        SoundCase{"stereo_pcm", {Track(0, SoundCodec::kPcm)}, {1000}, {}, 1000, 2},
+        SoundCase{"clock_track", {Track(1, SoundCodec::kPcm), Track(3, SoundCodec::kDpcm)}, {600, 1500}, {}, 600, 2},
+        SoundCase{"chosen_track",
+                  {Track(1, SoundCodec::kPcm), Track(3, SoundCodec::kDpcm)},
+                  {600, 1500},
+                  {"--track", "3"},
+                  1500,
+                  1},
+        SoundCase{"transform", {Track(0, SoundCodec::kRdft)}, {440}, {"--lossless"}, 440, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

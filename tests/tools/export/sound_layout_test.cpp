@@ -55,7 +55,7 @@ TEST(SoundLayout, ChunksNeverStartBeforeTheirFrame) {
 TEST(SoundLayout, SampleFramesContinueAcrossChunks) {
   Layout l(1000 | TRACK_PRESENT | TRACK_16BIT | TRACK_STEREO);
   const std::vector<uint8_t> a = Chunk({0x00, 0x40, 0x00, 0xC0, 0x00});  // 1.25 sample frames
-  const std::vector<uint8_t> b = Chunk({0x20, 0x00, 0x10});               // the rest of the second
+  const std::vector<uint8_t> b = Chunk({0x20, 0x00, 0x10});              // the rest of the second
   PlaceSoundChunk(&l.layout, 0, a.data());
   PlaceSoundChunk(&l.layout, 0, b.data());
   std::vector<float> out;

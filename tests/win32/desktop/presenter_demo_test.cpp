@@ -134,8 +134,8 @@ TEST_F(DemoUnderXvfb, SdlWindowShowsThePictureOnTheXServer) {
   const std::string script = Environment("sdl", "800x600x32") + "'" + kDemo + "' > '" + work_ +
                              "/out.txt' & demo=$!; sleep 2.5; import -window root '" + root +
                              "'; xwininfo -name 'Vexo demo' > '" + work_ + "/window.txt'; wait $demo";
-  const std::string command = "xvfb-run -a -s '-screen 0 800x600x24' sh -c \"" + script + "\" 2> '" + work_ +
-                              "/err.txt'";
+  const std::string command =
+      "xvfb-run -a -s '-screen 0 800x600x24' sh -c \"" + script + "\" 2> '" + work_ + "/err.txt'";
   ASSERT_EQ(std::system(command.c_str()), 0) << std::ifstream(work_ + "/err.txt").rdbuf();
   // The sdl presenter captures exactly what the headless one does.
   EXPECT_EQ(StepsShown(Captures(work_ + "/captures")), (std::vector<int>{0, 3, 103, 104}));

@@ -40,8 +40,8 @@ class DisplayDib : public DesktopTest {
     WNDCLASSA wc;
     ASSERT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), "DisplayDibWindow", &wc));
     player_ = MakeWindow(0, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200);
-    full_ = CreateWindowExA(0, "DisplayDibWindow", "", WS_POPUP, 0, 0, 32, 32, player_, nullptr,
-                            GetModuleHandleA(nullptr), nullptr);
+    full_ = CreateWindowExA(
+        0, "DisplayDibWindow", "", WS_POPUP, 0, 0, 32, 32, player_, nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(full_, nullptr);
     description_.header = {};
     description_.header.biSize = 40;

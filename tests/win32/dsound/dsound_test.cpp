@@ -167,10 +167,12 @@ TEST_F(DirectSound, CursorsMoveWithTheDeviceAndWrapWhileLooping) {
   buffer_->GetCurrentPosition(&play, nullptr);
   EXPECT_EQ(play, 1000u);  // whole frames
   ASSERT_EQ(buffer_->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
-  ASSERT_TRUE(WaitUntil([&] {
-    buffer_->GetCurrentPosition(&play, nullptr);
-    return play > 1000 + 4410;
-  }, 3000));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        buffer_->GetCurrentPosition(&play, nullptr);
+        return play > 1000 + 4410;
+      },
+      3000));
 }
 
 TEST_F(DirectSound, LockGivesTwoRegionsAcrossTheWrap) {
@@ -250,10 +252,12 @@ TEST_F(DirectSound, ABufferOutlivesItsObjectAndAOnceBufferStopsRewound) {
   ds_ = nullptr;
   DWORD status = 1, play = 1;
   ASSERT_EQ(buffer_->Play(0, 0, 0), DS_OK);
-  ASSERT_TRUE(WaitUntil([&] {
-    buffer_->GetStatus(&status);
-    return status == 0;
-  }, 3000));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        buffer_->GetStatus(&status);
+        return status == 0;
+      },
+      3000));
   buffer_->GetCurrentPosition(&play, nullptr);
   EXPECT_EQ(play, 0u);
 }

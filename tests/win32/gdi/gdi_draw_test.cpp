@@ -26,12 +26,9 @@ COLORREF Quantised(COLORREF c, int depth) {
 uint32_t Encoded(COLORREF c, int depth) {
   const uint32_t r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
   switch (depth) {
-    case 15:
-      return ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
-    case 16:
-      return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
-    default:
-      return (r << 16) | (g << 8) | b;
+    case 15: return ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+    case 16: return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+    default: return (r << 16) | (g << 8) | b;
   }
 }
 
@@ -56,7 +53,8 @@ class GdiDraw : public DesktopTest, public ::testing::WithParamInterface<int> {
     lp->palVersion = 0x300;
     lp->palNumEntries = kColours;
     for (int i = 0; i < kColours; ++i)
-      lp->palPalEntry[i] = PALETTEENTRY{GetRValue(Colour(i)), GetGValue(Colour(i)), GetBValue(Colour(i)), PC_NOCOLLAPSE};
+      lp->palPalEntry[i] =
+          PALETTEENTRY{GetRValue(Colour(i)), GetGValue(Colour(i)), GetBValue(Colour(i)), PC_NOCOLLAPSE};
     palette_ = CreatePalette(lp);
     oldPalette_ = SelectPalette(dc_, palette_, FALSE);
     RealizePalette(dc_);
@@ -140,16 +138,38 @@ TEST_P(GdiDraw, StretchDibitsCountsSourceRowsFromTheBottom) {
     for (int i = 0; i < 256; ++i) dib.indices[i] = static_cast<WORD>(i % kColours);
     const int srcX = 3, srcY = 1, w = 9, h = 4;
     PatBlt(dc_, 0, 0, 64, 48, BLACKNESS);
-    EXPECT_EQ(StretchDIBits(dc_, 10, 20, w, h, srcX, kRows - srcY - h, w, h, pixels,
-                            reinterpret_cast<BITMAPINFO*>(&dib), DIB_PAL_COLORS, SRCCOPY),
+    EXPECT_EQ(StretchDIBits(dc_,
+                            10,
+                            20,
+                            w,
+                            h,
+                            srcX,
+                            kRows - srcY - h,
+                            w,
+                            h,
+                            pixels,
+                            reinterpret_cast<BITMAPINFO*>(&dib),
+                            DIB_PAL_COLORS,
+                            SRCCOPY),
               h);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) ExpectColour(10 + x, 20 + y, (srcY + y + srcX + x) % kColours);
     EXPECT_EQ(GetPixel(dc_, 9, 20), RGB(0, 0, 0));
     EXPECT_EQ(GetPixel(dc_, 10, 20 + h), RGB(0, 0, 0));
     // The whole picture doubled.
-    StretchDIBits(dc_, 0, 0, 2 * kWidth, 2 * kRows, 0, 0, kWidth, kRows, pixels, reinterpret_cast<BITMAPINFO*>(&dib),
-                  DIB_PAL_COLORS, SRCCOPY);
+    StretchDIBits(dc_,
+                  0,
+                  0,
+                  2 * kWidth,
+                  2 * kRows,
+                  0,
+                  0,
+                  kWidth,
+                  kRows,
+                  pixels,
+                  reinterpret_cast<BITMAPINFO*>(&dib),
+                  DIB_PAL_COLORS,
+                  SRCCOPY);
     for (int y = 0; y < 2 * kRows; y += 3)
       for (int x = 0; x < 2 * kWidth; x += 3) ExpectColour(x, y, (y / 2 + x / 2) % kColours);
   }

@@ -42,9 +42,10 @@ class GdiPalette : public DesktopTest {
     ReleaseDC(nullptr, screen);
     std::vector<PALETTEENTRY> p(256);
     for (int i = 0; i < 256; ++i)
-      p[i] = (i < 10 || i >= 246) ? PALETTEENTRY{system[i].peRed, system[i].peGreen, system[i].peBlue, 0}
-                                  : PALETTEENTRY{static_cast<BYTE>(i), static_cast<BYTE>(salt),
-                                                 static_cast<BYTE>(255 - i), PC_NOCOLLAPSE};
+      p[i] =
+          (i < 10 || i >= 246)
+              ? PALETTEENTRY{system[i].peRed, system[i].peGreen, system[i].peBlue, 0}
+              : PALETTEENTRY{static_cast<BYTE>(i), static_cast<BYTE>(salt), static_cast<BYTE>(255 - i), PC_NOCOLLAPSE};
     return p;
   }
 };
@@ -92,9 +93,9 @@ TEST_F(GdiPalette, ForegroundRealisationTakesTheFreeEntriesInOrder) {
   dib.h = BITMAPINFOHEADER{40, 256, -1, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
   uint8_t row[256];
   for (int i = 0; i < 256; ++i) dib.indices[i] = static_cast<WORD>(i), row[i] = static_cast<uint8_t>(i);
-  EXPECT_EQ(StretchDIBits(dc, 0, 0, 256, 1, 0, 0, 256, 1, row, reinterpret_cast<BITMAPINFO*>(&dib), DIB_PAL_COLORS,
-                          SRCCOPY),
-            1);
+  EXPECT_EQ(
+      StretchDIBits(dc, 0, 0, 256, 1, 0, 0, 256, 1, row, reinterpret_cast<BITMAPINFO*>(&dib), DIB_PAL_COLORS, SRCCOPY),
+      1);
   for (int i = 0; i < 256; ++i) EXPECT_EQ(ScreenPixel(i, 0), static_cast<uint32_t>(i)) << i;
   SelectPalette(dc, old, FALSE);
   ReleaseDC(w, dc);

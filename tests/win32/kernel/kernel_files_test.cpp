@@ -22,8 +22,8 @@ class KernelFilesTest : public ::testing::Test {
     std::fclose(f);
   }
   HANDLE Open(const std::string& path) {
-    return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                       FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    return CreateFileA(
+        path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   }
   TempDir temp_;
   std::string dir_, path_;
@@ -85,9 +85,12 @@ TEST_F(KernelFilesTest, NamesMatchWithoutRegardToCase) {
     bool opens;
   };
   const Case cases[] = {
-      {folder + "/Demo.vxo", true},          {dir_ + "/films.D/demo.Vxo", true},
-      {dir_ + "\\FILMS.D\\DEMO.VXO", true}, {dir_ + "/films.d/./demo.vxo", true},
-      {dir_ + "/films.d/demo.vx", false},   {dir_ + "/films.d", false},
+      {folder + "/Demo.vxo", true},
+      {dir_ + "/films.D/demo.Vxo", true},
+      {dir_ + "\\FILMS.D\\DEMO.VXO", true},
+      {dir_ + "/films.d/./demo.vxo", true},
+      {dir_ + "/films.d/demo.vx", false},
+      {dir_ + "/films.d", false},
   };
   for (const Case& c : cases) {
     HANDLE h = Open(c.name);

@@ -189,8 +189,7 @@ TEST_F(WaveOut, VolumeIsOneDeviceSettingByHandleOrId) {
   EXPECT_EQ(waveOutSetVolume(reinterpret_cast<HWAVEOUT>(static_cast<uintptr_t>(3)), 0),
             static_cast<MMRESULT>(MMSYSERR_BADDEVICEID));
   int notAHandle = 0;
-  EXPECT_EQ(waveOutSetVolume(reinterpret_cast<HWAVEOUT>(&notAHandle), 0),
-            static_cast<MMRESULT>(MMSYSERR_INVALHANDLE));
+  EXPECT_EQ(waveOutSetVolume(reinterpret_cast<HWAVEOUT>(&notAHandle), 0), static_cast<MMRESULT>(MMSYSERR_INVALHANDLE));
   WAVEHDR h = {};
   EXPECT_EQ(waveOutPrepareHeader(reinterpret_cast<HWAVEOUT>(&notAHandle), &h, sizeof h),
             static_cast<MMRESULT>(MMSYSERR_INVALHANDLE));

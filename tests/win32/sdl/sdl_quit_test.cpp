@@ -40,8 +40,8 @@ class SdlQuit : public DesktopTest {
 
 // Runs this test in a child with the given signal as the second one; answers its status.
 int RunChild(int second) {
-  std::vector<std::string> env = {"VEXO_QUIT_CHILD=" + std::to_string(second), "VEXO_DESKTOP=headless",
-                                  "VEXO_SOUND=sdl", "SDL_AUDIODRIVER=dummy"};
+  std::vector<std::string> env = {
+      "VEXO_QUIT_CHILD=" + std::to_string(second), "VEXO_DESKTOP=headless", "VEXO_SOUND=sdl", "SDL_AUDIODRIVER=dummy"};
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "VEXO_", 5) && std::strncmp(*e, "SDL_", 4)) env.push_back(*e);
   std::vector<char*> envp;

@@ -41,7 +41,7 @@ TEST(SoundSdl, AToneThroughWaveOutReachesTheSdlDevice) {
   double start = NowMs();
   ASSERT_EQ(waveOutWrite(h, &header, sizeof header), static_cast<MMRESULT>(MMSYSERR_NOERROR));
   ASSERT_TRUE(WaitUntil([&] { return Flags(header) & WHDR_DONE; }, 5000));
-  EXPECT_GE(NowMs() - start, 450.0);  // SDL consumes in real time
+  EXPECT_GE(NowMs() - start, 450.0);                           // SDL consumes in real time
   std::this_thread::sleep_for(std::chrono::milliseconds(60));  // SDL writes its last period
   waveOutUnprepareHeader(h, &header, sizeof header);
   waveOutClose(h);
@@ -65,8 +65,8 @@ TEST(SoundSdl, AToneThroughWaveOutReachesTheSdlDevice) {
   size_t captured = FirstSound(wav.samples);
   size_t length = info.rate / 2 * 2;
   ASSERT_LE(2 * captured + length, wav.samples.size());
-  EXPECT_TRUE(std::equal(wav.samples.begin() + 2 * captured, wav.samples.begin() + 2 * captured + length,
-                         received.begin() + 2 * first));
+  EXPECT_TRUE(std::equal(
+      wav.samples.begin() + 2 * captured, wav.samples.begin() + 2 * captured + length, received.begin() + 2 * first));
   std::remove(raw.c_str());
   std::remove(capture.c_str());
 }

@@ -114,8 +114,7 @@ TEST(SoundCapture, WaveOutPlaysSampleExactAtItsOwnRate) {
     std::vector<int16_t> expected = Expected(format, bytes);
     size_t first = FirstSound(wav.samples);
     ASSERT_GE(wav.samples.size(), 2 * first + expected.size());
-    std::vector<int16_t> played(wav.samples.begin() + 2 * first,
-                                wav.samples.begin() + 2 * first + expected.size());
+    std::vector<int16_t> played(wav.samples.begin() + 2 * first, wav.samples.begin() + 2 * first + expected.size());
     EXPECT_EQ(played, expected);
     for (size_t i = 2 * first + expected.size(); i < wav.samples.size(); ++i) {
       ASSERT_EQ(wav.samples[i], 0) << "after the sound, at sample " << i;

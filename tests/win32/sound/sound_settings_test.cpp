@@ -12,8 +12,10 @@ TEST(SoundSettings, ComeFromTheEnvironment) {
     const char* value;
     SoundBackend backend;
   };
-  const Case cases[] = {{nullptr, SoundBackend::automatic}, {"sdl", SoundBackend::sdl},
-                        {"virtual", SoundBackend::virtualDevice}, {"none", SoundBackend::none},
+  const Case cases[] = {{nullptr, SoundBackend::automatic},
+                        {"sdl", SoundBackend::sdl},
+                        {"virtual", SoundBackend::virtualDevice},
+                        {"none", SoundBackend::none},
                         {"loud", SoundBackend::automatic}};
   const char* saved = std::getenv("VEXO_SOUND");
   std::string savedSound = saved ? saved : "";

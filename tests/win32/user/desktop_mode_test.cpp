@@ -17,7 +17,8 @@ TEST_F(DesktopMode, ResolutionChangesAndComesBack) {
   ASSERT_EQ(ChangeDisplaySettingsA(nullptr, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
   const VirtualScreen before = *DesktopScreen();
   HWND w = MakeWindow(0, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
-  auto change = reinterpret_cast<ChangeDisplaySettingsFn>(GetProcAddress(LoadLibraryA("user32.dll"), "ChangeDisplaySettingsA"));
+  auto change =
+      reinterpret_cast<ChangeDisplaySettingsFn>(GetProcAddress(LoadLibraryA("user32.dll"), "ChangeDisplaySettingsA"));
   ASSERT_NE(change, nullptr);
   // The display code's request: a 148-byte record with the width and height fields.
   DEVMODEA mode{};
@@ -54,8 +55,10 @@ TEST_F(DesktopMode, ResolutionChangesAndComesBack) {
 TEST_F(DesktopMode, OptionalGdiEntriesComeFromTheModuleTable) {
   HMODULE gdi = LoadLibraryA("GDI32");
   ASSERT_NE(gdi, nullptr);
-  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(gdi, "CreateDIBSection")), reinterpret_cast<void*>(&CreateDIBSection));
-  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(gdi, "SetDIBColorTable")), reinterpret_cast<void*>(&SetDIBColorTable));
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(gdi, "CreateDIBSection")),
+            reinterpret_cast<void*>(&CreateDIBSection));
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(gdi, "SetDIBColorTable")),
+            reinterpret_cast<void*>(&SetDIBColorTable));
 }
 
 TEST_F(DesktopMode, WorkAreaCanBeNarrowed) {
@@ -74,8 +77,8 @@ TEST_F(DesktopMode, WorkAreaCanBeNarrowed) {
 TEST_F(DesktopMode, ShellOpenWithoutADisplayPrintsTheAddress) {
   ASSERT_TRUE(DesktopIsHeadless());
   testing::internal::CaptureStderr();
-  const HINSTANCE opened = ShellExecuteA(nullptr, "open", "https://example.invalid/?from=vexoplw&ver=4.1e", nullptr,
-                                         nullptr, SW_SHOW);
+  const HINSTANCE opened =
+      ShellExecuteA(nullptr, "open", "https://example.invalid/?from=vexoplw&ver=4.1e", nullptr, nullptr, SW_SHOW);
   const std::string printed = testing::internal::GetCapturedStderr();
   EXPECT_GT(reinterpret_cast<uintptr_t>(opened), 32u);
   EXPECT_EQ(printed, "[open] https://example.invalid/?from=vexoplw&ver=4.1e\n");

@@ -113,9 +113,9 @@ TEST_F(MessageTranslation, KeyMessagesCarryTheirBits) {
   ASSERT_EQ(down.size(), 1u);
   ASSERT_EQ(up.size(), 1u);
   EXPECT_EQ(down[0].wParam, static_cast<WPARAM>(VK_ESCAPE));
-  EXPECT_EQ(down[0].lParam & 0xFFFF, 1);               // repeat count
-  EXPECT_EQ((down[0].lParam >> 16) & 0xFF, 0x01);      // scan code
-  EXPECT_EQ((up[0].lParam >> 30) & 3, 3);              // previous state and transition
+  EXPECT_EQ(down[0].lParam & 0xFFFF, 1);           // repeat count
+  EXPECT_EQ((down[0].lParam >> 16) & 0xFF, 0x01);  // scan code
+  EXPECT_EQ((up[0].lParam >> 30) & 3, 3);          // previous state and transition
   // The character comes right after its key, before the key is released.
   size_t keyAt = 0, charAt = 0, upAt = 0;
   for (size_t i = 0; i < seen_.size(); ++i) {

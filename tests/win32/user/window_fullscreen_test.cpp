@@ -19,7 +19,8 @@ class WindowFullScreen : public DesktopTest {};
 
 TEST_F(WindowFullScreen, TopmostPopupOverTheScreenTakesTheActivation) {
   SetMode(640, 480, 8);
-  HWND player = MakeWindow(WS_EX_DLGMODALFRAME, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 100, 100, 326, 265);
+  HWND player =
+      MakeWindow(WS_EX_DLGMODALFRAME, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 100, 100, 326, 265);
   ShowWindow(player, SW_SHOW);
   SetForegroundWindow(player);
   HWND full = MakeWindow(0, WS_POPUP, 0, 0, 32, 32, player);

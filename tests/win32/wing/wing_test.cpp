@@ -18,8 +18,12 @@ TEST(WinGModule, OffersItsSixFunctionsUnlessMissing) {
   unsetenv("VEXO_MISSING");
   HMODULE wing = LoadLibraryA("WING32.DLL");
   ASSERT_NE(wing, nullptr);
-  for (const char* name : {"WinGCreateDC", "WinGCreateBitmap", "WinGBitBlt", "WinGStretchBlt",
-                           "WinGRecommendDIBFormat", "WinGSetDIBColorTable"}) {
+  for (const char* name : {"WinGCreateDC",
+                           "WinGCreateBitmap",
+                           "WinGBitBlt",
+                           "WinGStretchBlt",
+                           "WinGRecommendDIBFormat",
+                           "WinGSetDIBColorTable"}) {
     EXPECT_NE(GetProcAddress(wing, name), nullptr) << name;
   }
   // The player's WinG path: DIB sections missing from GDI32, WinG there.
@@ -52,7 +56,8 @@ TEST_F(WinG, BitmapsBlitToTheScreenThroughTheirColours) {
   ASSERT_NE(bits, nullptr);
   HGDIOBJ old = SelectObject(memory, bitmap);
   RGBQUAD colours[256];
-  for (int i = 0; i < 256; ++i) colours[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2), 0};
+  for (int i = 0; i < 256; ++i)
+    colours[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2), 0};
   EXPECT_EQ(WinGSetDIBColorTable(memory, 0, 256, colours), 256u);
   auto* rows = static_cast<uint8_t*>(bits);
   for (int y = 0; y < 32; ++y) {

@@ -168,8 +168,11 @@ int Extract(const AudioArguments& args, Vexo* v) {
     if (k + 1 < v->frameCount) VexoAdvanceFrame(v);
   }
   if (status == 0 && track.cutChunks)
-    std::fprintf(stderr, "vexotool audio: %s: %u chunks announced more sound than the player's ring holds; cut to %u bytes\n",
-                 video.path.c_str(), track.cutChunks, track.ringSize);
+    std::fprintf(stderr,
+                 "vexotool audio: %s: %u chunks announced more sound than the player's ring holds; cut to %u bytes\n",
+                 video.path.c_str(),
+                 track.cutChunks,
+                 track.ringSize);
   if (!CloseWav(&output) && status == 0) status = ReportVideoError("audio", video, "cannot write the sound to stdout");
   CloseTrackAudio(&track);
   return status;

@@ -77,5 +77,6 @@ void DecodeTrackChunk(TrackAudio* a, const uint8_t* chunk) {
   // DPCM in whole sample frames; what the payload leaves unwritten stays silent.
   length -= length % a->frameBytes;
   a->output.assign(length, a->info & TRACK_16BIT ? 0 : 128);
-  if (length) DpcmDecode(data, end, length, a->dpcmScratch, a->output.data(), a->output.data() + length, a->output.data());
+  if (length)
+    DpcmDecode(data, end, length, a->dpcmScratch, a->output.data(), a->output.data() + length, a->output.data());
 }

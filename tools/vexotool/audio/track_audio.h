@@ -8,10 +8,10 @@ struct Vexo;
 struct TransformDecoder;
 
 struct TrackAudio {
-  uint32_t info = 0;            // the track's description word
-  uint32_t frameBytes = 1;      // bytes of one sample frame in the track's format
+  uint32_t info = 0;        // the track's description word
+  uint32_t frameBytes = 1;  // bytes of one sample frame in the track's format
   uint32_t bytesPerSecond = 0;
-  uint32_t ringSize = 0;        // the player's ring: no chunk delivers more
+  uint32_t ringSize = 0;  // the player's ring: no chunk delivers more
   TransformDecoder* transform = nullptr;
   void* dpcmScratch = nullptr;
   std::vector<uint8_t> output;  // the last chunk's PCM

@@ -45,8 +45,13 @@ bool BenchTracks(const std::vector<uint8_t>& image, uint32_t repeat, std::string
       if (!DecodePass(image, t, &seconds, &bytes)) return false;
     const double factor = seconds > 0 ? bytes / TrackBytesPerSecond(info[t]) / seconds : 0;
     char entry[128];
-    std::snprintf(entry, sizeof entry, "%s{\"index\": %d, \"codec\": \"%s\", \"audioRealtimeFactor\": %.1f}",
-                  json->empty() ? "" : ", ", t, TrackCodecName(info[t]), factor);
+    std::snprintf(entry,
+                  sizeof entry,
+                  "%s{\"index\": %d, \"codec\": \"%s\", \"audioRealtimeFactor\": %.1f}",
+                  json->empty() ? "" : ", ",
+                  t,
+                  TrackCodecName(info[t]),
+                  factor);
     *json += entry;
   }
   return true;

@@ -15,11 +15,10 @@ enum : uint8_t { kMono = 0, kFull = 1, kSkip = 2, kFill = 3 };
 enum : uint8_t { kOptSkip, kOptFill, kOptMono, kOptFull0, kOptFull1, kOptFull2, kOptions };
 constexpr int kMonoMaskTree = 0, kMonoColourTree = 1, kFullTree = 2, kTypeTree = 3;
 constexpr float kNewValueBits = 2;  // on top of log2(total) for a value not seen yet
-const int kRunLength[64] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10,  11,  12,  13,
-                            14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,  25,  26,
-                            27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37,  38,  39,
-                            40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50,  51,  52,
-                            53, 54, 55, 56, 57, 58, 59, 128, 256, 512, 1024, 2048};
+const int kRunLength[64] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,  13,  14,  15,   16,
+                            17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,  29,  30,  31,   32,
+                            33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44,  45,  46,  47,   48,
+                            49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 128, 256, 512, 1024, 2048};
 
 inline uint32_t Row(const uint8_t* p) {
   uint32_t r;
@@ -254,8 +253,8 @@ void ChooseCodings(BlockCoder* c, const uint8_t* picture, const BlockCosts& m, c
       if (previous & (1 << o)) {
         State same = cur[o];
         if (o != kOptFill || fillColour[i - 1] == colour) {
-          same.bits += RunBits(m, c->version, option, colour, same.run + 1) -
-                       RunBits(m, c->version, option, colour, same.run);
+          same.bits +=
+              RunBits(m, c->version, option, colour, same.run + 1) - RunBits(m, c->version, option, colour, same.run);
           ++same.run;
         } else {
           same.bits += startBits;
@@ -329,8 +328,7 @@ void SetUpBlockCoder(BlockCoder* c, int width, int height, int version, int loss
   c->fillColour.assign(blocks, 0);
 }
 
-void FindOptions(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool haveDecoded,
-                 const uint8_t* palette) {
+void FindOptions(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool haveDecoded, const uint8_t* palette) {
   const int w = c->width, bpr = w / 4, rows = c->height / 4;
   std::vector<uint8_t>& fillColour = c->fillColour;
   std::fill(fillColour.begin(), fillColour.end(), 0);
@@ -356,8 +354,10 @@ void FindOptions(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool h
         bool two = true;
         for (int i = 1; i < 16 && two; ++i) {
           if (px[i] == lo || px[i] == hi) continue;
-          if (hi == lo) hi = px[i];
-          else two = false;
+          if (hi == lo)
+            hi = px[i];
+          else
+            two = false;
         }
         if (two) allowed |= 1 << kOptMono;
         if (r[0] == r[1] && r[2] == r[3]) {
@@ -382,7 +382,7 @@ void FindOptions(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool h
       if (allowed & (1 << kOptSkip)) {
         // An unchanged block is skipped, or (when the search may redraw it) drawn in the
         // cheapest way its content allows.
-        const uint8_t drawn = allowed & (1 << kOptFill)   ? 1 << kOptFill
+        const uint8_t drawn = allowed & (1 << kOptFill)    ? 1 << kOptFill
                               : allowed & (1 << kOptMono)  ? 1 << kOptMono
                               : allowed & (1 << kOptFull1) ? 1 << kOptFull1
                               : allowed & (1 << kOptFull2) ? 1 << kOptFull2
@@ -479,15 +479,14 @@ bool CodeFound(BlockCoder* c, const uint8_t* picture, const BlockCosts& costs, s
   return EmitTokens(c, picture, costs, tokens);
 }
 
-bool CodePicture(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool haveDecoded,
-                 const uint8_t* palette, const BlockCosts& costs, std::vector<uint32_t>* tokens) {
+bool CodePicture(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool haveDecoded, const uint8_t* palette,
+                 const BlockCosts& costs, std::vector<uint32_t>* tokens) {
   FindOptions(c, picture, decoded, haveDecoded, palette);
   return CodeFound(c, picture, costs, tokens);
 }
 
-bool ReplayPicture(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool haveDecoded,
-                   const uint8_t* palette, const BlockCosts& costs, const uint8_t* choice,
-                   std::vector<uint32_t>* tokens) {
+bool ReplayPicture(BlockCoder* c, const uint8_t* picture, uint8_t* decoded, bool haveDecoded, const uint8_t* palette,
+                   const BlockCosts& costs, const uint8_t* choice, std::vector<uint32_t>* tokens) {
   FindOptions(c, picture, decoded, haveDecoded, palette);
   if (!tokens) return true;
   std::copy(choice, choice + c->choice.size(), c->choice.begin());

@@ -19,8 +19,10 @@ inline void PutBits(CodeWriter* w, uint32_t value, int n) {
   w->count += n;
   if (w->count >= 32) {
     uint32_t word = static_cast<uint32_t>(w->buffer);
-    uint8_t bytes[4] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
-                        static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 24)};
+    uint8_t bytes[4] = {static_cast<uint8_t>(word),
+                        static_cast<uint8_t>(word >> 8),
+                        static_cast<uint8_t>(word >> 16),
+                        static_cast<uint8_t>(word >> 24)};
     w->out->insert(w->out->end(), bytes, bytes + 4);
     w->buffer >>= 32;
     w->count -= 32;

@@ -12,8 +12,7 @@ inline uint16_t Sample(const int16_t* s, int bits) {
 
 }  // namespace
 
-void EncodeDpcm(const int16_t* samples, size_t frames, int channels, int bits,
-                std::vector<uint8_t>* out) {
+void EncodeDpcm(const int16_t* samples, size_t frames, int channels, int bits, std::vector<uint8_t>* out) {
   const int trees = (bits == 16 ? 2 : 1) * channels;
   // Byte streams per tree: tree t codes channel t / (bits / 8), byte t % (bits / 8).
   std::vector<uint8_t> streams[4];

@@ -42,9 +42,12 @@ bool IsPlainNumber(const char* s, bool fraction) {
   if (*s == '-') ++s;
   bool digits = false, point = false;
   for (; *s; ++s) {
-    if (*s >= '0' && *s <= '9') digits = true;
-    else if (*s == '.' && fraction && !point) point = true;
-    else return false;
+    if (*s >= '0' && *s <= '9')
+      digits = true;
+    else if (*s == '.' && fraction && !point)
+      point = true;
+    else
+      return false;
   }
   return digits;
 }
@@ -67,11 +70,16 @@ bool ParseDecimal(const char* s, double low, double high, double* out) {
 }
 
 bool ParseCodec(const std::string& s, SoundCodec* codec) {
-  if (s == "pcm") *codec = SoundCodec::kPcm;
-  else if (s == "dpcm") *codec = SoundCodec::kDpcm;
-  else if (s == "dct") *codec = SoundCodec::kDct;
-  else if (s == "rdft") *codec = SoundCodec::kRdft;
-  else return false;
+  if (s == "pcm")
+    *codec = SoundCodec::kPcm;
+  else if (s == "dpcm")
+    *codec = SoundCodec::kDpcm;
+  else if (s == "dct")
+    *codec = SoundCodec::kDct;
+  else if (s == "rdft")
+    *codec = SoundCodec::kRdft;
+  else
+    return false;
   return true;
 }
 
@@ -136,19 +144,30 @@ bool ParseTrack(const std::string& spec, TrackRequest* t, std::string* problem) 
 
 void PrintSummary(const EncodeSummary& s, const std::string& out) {
   const double raw = double(s.storedWidth) * s.storedHeight * s.frames;
-  std::printf("%s: %zu frames, %dx%d stored, %.2f s, %llu bytes\n", out.c_str(), s.frames, s.storedWidth,
-              s.storedHeight, s.seconds, static_cast<unsigned long long>(s.fileBytes));
+  std::printf("%s: %zu frames, %dx%d stored, %.2f s, %llu bytes\n",
+              out.c_str(),
+              s.frames,
+              s.storedWidth,
+              s.storedHeight,
+              s.seconds,
+              static_cast<unsigned long long>(s.fileBytes));
   std::printf("  video: %llu bytes (%.2f%% of raw indices), palettes %llu bytes\n",
-              static_cast<unsigned long long>(s.videoBytes), raw > 0 ? 100.0 * s.videoBytes / raw : 0.0,
+              static_cast<unsigned long long>(s.videoBytes),
+              raw > 0 ? 100.0 * s.videoBytes / raw : 0.0,
               static_cast<unsigned long long>(s.paletteBytes));
   for (const TrackSummary& t : s.tracks) {
     // Over the track's own sound, which holds the lead ahead of the pictures too.
     const double pcm = double(t.decodedBytes);
     const double bytesPerSecond = double(t.rate) * t.channels * t.bits / 8;
     const double seconds = pcm > 0 && bytesPerSecond > 0 ? pcm / bytesPerSecond : 1;
-    std::printf("  track %d: %s, %u Hz, %s, %d-bit, %llu bytes, %.1f kbit/s (%.2f%% of raw)\n", t.index,
-                CodecName(t.codec), t.rate, t.channels == 2 ? "stereo" : "mono", t.bits,
-                static_cast<unsigned long long>(t.chunkBytes), t.chunkBytes * 8 / seconds / 1000,
+    std::printf("  track %d: %s, %u Hz, %s, %d-bit, %llu bytes, %.1f kbit/s (%.2f%% of raw)\n",
+                t.index,
+                CodecName(t.codec),
+                t.rate,
+                t.channels == 2 ? "stereo" : "mono",
+                t.bits,
+                static_cast<unsigned long long>(t.chunkBytes),
+                t.chunkBytes * 8 / seconds / 1000,
                 pcm > 0 ? 100.0 * t.chunkBytes / pcm : 0.0);
   }
   for (const std::string& note : s.notes) std::printf("  note: %s\n", note.c_str());
@@ -205,9 +224,12 @@ int RunEncodeCommand(int argc, char** argv) {
       options.doubled = true;
     } else if (a == "--palette" && hasValue) {
       std::string p = args[++i].c_str();
-      if (p == "per-video") options.adaptivePalette = false;
-      else if (p == "adaptive") options.adaptivePalette = true;
-      else return Usage("--palette takes per-video or adaptive");
+      if (p == "per-video")
+        options.adaptivePalette = false;
+      else if (p == "adaptive")
+        options.adaptivePalette = true;
+      else
+        return Usage("--palette takes per-video or adaptive");
     } else if (a == "--quiet") {
       options.progress = false;
     } else if (a == "--dither") {

@@ -35,8 +35,14 @@ struct Progress {
     const double seconds = std::chrono::duration<double>(now - stepStart).count();
     const double speed = seconds > 0 ? done / seconds : 0;
     const double left = speed > 0 ? (total - done) / speed : 0;
-    std::fprintf(stderr, "\r%s: %3.0f%% (%zu of %zu), %.1f frames/s, %.0f s left   ", what,
-                 total ? 100.0 * done / total : 100.0, done, total, speed, left);
+    std::fprintf(stderr,
+                 "\r%s: %3.0f%% (%zu of %zu), %.1f frames/s, %.0f s left   ",
+                 what,
+                 total ? 100.0 * done / total : 100.0,
+                 done,
+                 total,
+                 speed,
+                 left);
     std::fflush(stderr);
   }
   ~Progress() {
@@ -47,8 +53,8 @@ struct Progress {
 // Turns an input picture into the stored picture: columns padded to a multiple of 4 by
 // repeating the last one, every second line for interlaced or doubled files, lines
 // padded the same way.
-void StorePicture(const uint8_t* indices, int width, int height, bool halfLines, int storedWidth,
-                  int storedHeight, uint8_t* out) {
+void StorePicture(const uint8_t* indices, int width, int height, bool halfLines, int storedWidth, int storedHeight,
+                  uint8_t* out) {
   for (int y = 0; y < storedHeight; ++y) {
     int sy = std::min(halfLines ? 2 * y : y, height - 1);
     const uint8_t* row = indices + size_t(sy) * width;
@@ -71,8 +77,8 @@ namespace {
 
 // Encodes with the given colour handling; *mixed is set (and false returned) when an
 // indexed sequence turns out to hold an RGB picture.
-bool Encode(const EncodeOptions& options, const FrameSource& source, const std::string& outPath,
-            bool quantiseAll, EncodeSummary* summary, std::string* error, bool* mixed) {
+bool Encode(const EncodeOptions& options, const FrameSource& source, const std::string& outPath, bool quantiseAll,
+            EncodeSummary* summary, std::string* error, bool* mixed) {
   *summary = EncodeSummary();
   if (source.count == 0) {
     *error = "no frames to encode";
@@ -94,8 +100,9 @@ bool Encode(const EncodeOptions& options, const FrameSource& source, const std::
     }
     if (!PrepareSoundTrack(&tracks[i], r, frameTime, source.count, options.ring, error)) return false;
   }
-  std::sort(tracks.begin(), tracks.end(),
-            [](const SoundTrackEncoder& a, const SoundTrackEncoder& b) { return a.request.index < b.request.index; });
+  std::sort(tracks.begin(), tracks.end(), [](const SoundTrackEncoder& a, const SoundTrackEncoder& b) {
+    return a.request.index < b.request.index;
+  });
   InputImage image;
   if (!source.load(0, &image, error)) return false;
   const int width = image.width, height = image.height;
@@ -165,7 +172,8 @@ bool Encode(const EncodeOptions& options, const FrameSource& source, const std::
       const uint8_t* pixels = image.pixels.data();
       if (image.indexed) {
         rgb.resize(image.pixels.size() * 3);
-        for (size_t i = 0; i < image.pixels.size(); ++i) std::memcpy(&rgb[3 * i], image.palette + 3 * image.pixels[i], 3);
+        for (size_t i = 0; i < image.pixels.size(); ++i)
+          std::memcpy(&rgb[3 * i], image.palette + 3 * image.pixels[i], 3);
         pixels = rgb.data();
       }
       if (options.adaptivePalette) {
@@ -263,24 +271,37 @@ bool Encode(const EncodeOptions& options, const FrameSource& source, const std::
     char note[160];
     const double soundSeconds = double(t.sound.samples.size()) / t.sound.channels / t.sound.rate;
     if (soundSeconds > videoSeconds + 0.001) {
-      std::snprintf(note, sizeof note, "track %d: %.2f s of sound after the last frame left out", t.request.index,
+      std::snprintf(note,
+                    sizeof note,
+                    "track %d: %.2f s of sound after the last frame left out",
+                    t.request.index,
                     soundSeconds - videoSeconds);
       summary->notes.push_back(note);
     } else if (soundSeconds < videoSeconds - 0.001) {
-      std::snprintf(note, sizeof note, "track %d: sound padded with %.2f s of silence", t.request.index,
+      std::snprintf(note,
+                    sizeof note,
+                    "track %d: sound padded with %.2f s of silence",
+                    t.request.index,
                     videoSeconds - soundSeconds);
       summary->notes.push_back(note);
     }
     if (t.transform.rate && TransformBlockBytes(t.transform) * 100000.0 > double(t.bytesPerSecond) * frameTime) {
-      std::snprintf(note, sizeof note,
-                    "track %d: a sound block lasts longer than a frame: frames without one pass their sound on to the next",
-                    t.request.index);
+      std::snprintf(
+          note,
+          sizeof note,
+          "track %d: a sound block lasts longer than a frame: frames without one pass their sound on to the next",
+          t.request.index);
       summary->notes.push_back(note);
     }
     header.trackInfo[t.request.index] = t.trackInfo;
     header.audioSize[t.request.index] = static_cast<uint32_t>(t.decodedBytes);
-    summary->tracks.push_back({t.request.index, t.request.codec, uint32_t(t.sound.rate), t.sound.channels, t.bits,
-                               t.chunkBytes, t.decodedBytes});
+    summary->tracks.push_back({t.request.index,
+                               t.request.codec,
+                               uint32_t(t.sound.rate),
+                               t.sound.channels,
+                               t.bits,
+                               t.chunkBytes,
+                               t.decodedBytes});
   }
   const uint64_t fileBytes = writer.bytes;
   if (!CloseVexoFile(&writer, header, trees.block, error)) return false;

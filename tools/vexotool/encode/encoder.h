@@ -40,12 +40,12 @@ struct TrackSummary {
 
 struct EncodeSummary {
   size_t frames = 0;
-  int width = 0, height = 0;         // input picture
+  int width = 0, height = 0;  // input picture
   int storedWidth = 0, storedHeight = 0;
   uint64_t fileBytes = 0, videoBytes = 0, paletteBytes = 0;
-  double seconds = 0;                // playing time
+  double seconds = 0;  // playing time
   std::vector<TrackSummary> tracks;
-  std::vector<std::string> notes;    // adjustments made to the input
+  std::vector<std::string> notes;  // adjustments made to the input
 };
 
 bool EncodeVexo(const EncodeOptions& options, const FrameSource& source, const std::string& outPath,

@@ -5,9 +5,9 @@
 #include <string>
 
 struct OutputFile {
-  std::string target;     // the file named, links resolved
-  std::string writePath;  // where the encoder writes
-  bool temporary = false; // writePath is ours, to be renamed or removed
+  std::string target;      // the file named, links resolved
+  std::string writePath;   // where the encoder writes
+  bool temporary = false;  // writePath is ours, to be renamed or removed
 };
 
 // Checks that the output can be written and, for a regular file, creates the temporary

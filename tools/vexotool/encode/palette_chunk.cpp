@@ -25,9 +25,7 @@ void ExpandPalette(const uint8_t* palette6, uint8_t* palette8) {
 
 namespace {
 
-inline bool Same(const uint8_t* a, int i, const uint8_t* b, int j) {
-  return std::memcmp(a + 3 * i, b + 3 * j, 3) == 0;
-}
+inline bool Same(const uint8_t* a, int i, const uint8_t* b, int j) { return std::memcmp(a + 3 * i, b + 3 * j, 3) == 0; }
 
 }  // namespace
 
@@ -46,8 +44,7 @@ std::vector<uint8_t> CodePaletteChunk(const uint8_t* previous, const uint8_t* ne
   for (int n = 0; n <= 256; ++n) match[n][256] = 0;
   cost[256] = 0;
   for (int n = 255; n >= 0; --n) {
-    for (int s = 255; s >= 0; --s)
-      match[n][s] = Same(next, n, previous, s) ? 1 + match[n + 1][s + 1] : 0;
+    for (int s = 255; s >= 0; --s) match[n][s] = Same(next, n, previous, s) ? 1 + match[n + 1][s + 1] : 0;
     cost[n] = 3 + cost[n + 1];
     choice[n] = {0, 1, 0};
     int keep = match[n][n] < 128 ? match[n][n] : 128;

@@ -10,8 +10,8 @@
 struct InputImage {
   int width = 0, height = 0;
   bool indexed = false;
-  std::vector<uint8_t> pixels;   // indices (w*h) or RGB (3*w*h)
-  uint8_t palette[768] = {};     // indexed only; entries past the file's palette are 0
+  std::vector<uint8_t> pixels;  // indices (w*h) or RGB (3*w*h)
+  uint8_t palette[768] = {};    // indexed only; entries past the file's palette are 0
 };
 
 bool LoadPng(const std::string& path, InputImage* image, std::string* error);

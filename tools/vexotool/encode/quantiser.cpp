@@ -83,8 +83,7 @@ int MakePalette(const ColourHistogram& h, uint8_t* palette6) {
   std::vector<Bin> all;
   for (int key = 0; key < (1 << 18); ++key)
     if (h.count[key])
-      all.push_back({{ExpandSixBit(key >> 12), ExpandSixBit((key >> 6) & 63), ExpandSixBit(key & 63)},
-                     h.count[key]});
+      all.push_back({{ExpandSixBit(key >> 12), ExpandSixBit((key >> 6) & 63), ExpandSixBit(key & 63)}, h.count[key]});
   if (all.empty()) return 0;
   if (all.size() <= 256) {
     for (size_t i = 0; i < all.size(); ++i)
@@ -150,8 +149,7 @@ void SetMapperPalette(ColourMapper* m, const uint8_t* palette6) {
   std::fill(m->nearest.begin(), m->nearest.end(), int16_t(-1));
 }
 
-void MapPicture(ColourMapper* m, const uint8_t* rgb, int width, int height, bool dither,
-                uint8_t* indices) {
+void MapPicture(ColourMapper* m, const uint8_t* rgb, int width, int height, bool dither, uint8_t* indices) {
   if (!dither) {
     for (size_t i = 0; i < size_t(width) * height; ++i) indices[i] = static_cast<uint8_t>(Lookup(m, rgb + 3 * i));
     return;

@@ -25,8 +25,7 @@ struct ColourMapper {
 };
 
 void SetMapperPalette(ColourMapper* m, const uint8_t* palette6);
-void MapPicture(ColourMapper* m, const uint8_t* rgb, int width, int height, bool dither,
-                uint8_t* indices);
+void MapPicture(ColourMapper* m, const uint8_t* rgb, int width, int height, bool dither, uint8_t* indices);
 // Mean weighted squared error of mapping the picture (every 7th pixel).
 double MappingError(ColourMapper* m, const uint8_t* rgb, size_t pixels);
 // Reorders `palette6` so that colours also in `previous` keep their index there.

@@ -34,8 +34,8 @@ const char* CodecName(SoundCodec codec) {
   return "?";
 }
 
-bool PrepareSoundTrack(SoundTrackEncoder* t, const TrackRequest& request, int64_t frameTime, size_t frames,
-                       bool loop, std::string* error) {
+bool PrepareSoundTrack(SoundTrackEncoder* t, const TrackRequest& request, int64_t frameTime, size_t frames, bool loop,
+                       std::string* error) {
   t->request = request;
   t->frames = frames;
   t->frameTime = frameTime;
@@ -51,8 +51,8 @@ bool PrepareSoundTrack(SoundTrackEncoder* t, const TrackRequest& request, int64_
   if (transform) t->trackInfo |= 1u << 27;
   if (request.codec == SoundCodec::kDct) t->trackInfo |= 1u << 26;
   if (transform)
-    SetUpTransformEncoder(&t->transform, t->sound.rate, t->sound.channels,
-                          request.codec == SoundCodec::kDct, request.quality);
+    SetUpTransformEncoder(
+        &t->transform, t->sound.rate, t->sound.channels, request.codec == SoundCodec::kDct, request.quality);
   // The video's own sound, cut or padded to its length; looped, it repeats after that
   // for the lead and the last transform block.
   const size_t frameSize = size_t(t->sound.channels) * (t->bits / 8);
@@ -68,7 +68,8 @@ bool PrepareSoundTrack(SoundTrackEncoder* t, const TrackRequest& request, int64_
 }
 
 bool SoundFrameEmpty(const SoundTrackEncoder& t, size_t k) {
-  if (t.request.codec != SoundCodec::kDct && t.request.codec != SoundCodec::kRdft) return Boundary(t, k) == Boundary(t, k + 1);
+  if (t.request.codec != SoundCodec::kDct && t.request.codec != SoundCodec::kRdft)
+    return Boundary(t, k) == Boundary(t, k + 1);
   const uint64_t blockBytes = TransformBlockBytes(t.transform);
   return (Boundary(t, k) + blockBytes - 1) / blockBytes == (Boundary(t, k + 1) + blockBytes - 1) / blockBytes;
 }

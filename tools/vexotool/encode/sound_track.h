@@ -40,8 +40,8 @@ size_t SoundLeadFrames(int64_t frameTime);
 
 // frames: the regular frames of the video. With loop, the sound past the video's end starts
 // it again (a ring frame loops without a restart of the sound); otherwise it is silence.
-bool PrepareSoundTrack(SoundTrackEncoder* t, const TrackRequest& request, int64_t frameTime, size_t frames,
-                       bool loop, std::string* error);
+bool PrepareSoundTrack(SoundTrackEncoder* t, const TrackRequest& request, int64_t frameTime, size_t frames, bool loop,
+                       std::string* error);
 // Appends a chunk (length field first) with the sound of frame times first to end - 1
 // (which may reach past the last frame); returns false when there is none for this track.
 bool AppendSoundChunk(SoundTrackEncoder* t, size_t first, size_t end, std::vector<uint8_t>* out);

@@ -19,10 +19,14 @@ void CountTokens(const uint32_t* tokens, size_t count, TreeStats stats[kTreeCoun
     if (kind == kRawBits) continue;
     uint16_t v = static_cast<uint16_t>(tokens[i]);
     uint16_t* s = recent.slot[kind];
-    if (v == s[0]) ++stats[kind].escape[0];
-    else if (v == s[1]) ++stats[kind].escape[1];
-    else if (v == s[2]) ++stats[kind].escape[2];
-    else ++stats[kind].literal[v];
+    if (v == s[0])
+      ++stats[kind].escape[0];
+    else if (v == s[1])
+      ++stats[kind].escape[1];
+    else if (v == s[2])
+      ++stats[kind].escape[2];
+    else
+      ++stats[kind].literal[v];
     ++stats[kind].total;
     Update(s, v);
   }
@@ -45,8 +49,10 @@ bool RecountTokens(const uint32_t* tokens, size_t count, const TreeSet& trees, T
     uint16_t* s = recent.slot[kind];
     int code = ChooseCode(trees.tree[kind], s, v);
     if (code < 0) return false;
-    if (code == 3) ++stats[kind].literal[v];
-    else ++stats[kind].escape[code];
+    if (code == 3)
+      ++stats[kind].literal[v];
+    else
+      ++stats[kind].escape[code];
     ++stats[kind].total;
     Update(s, v);
   }
@@ -66,8 +72,10 @@ bool WriteTokens(const uint32_t* tokens, size_t count, const TreeSet& trees, Cod
     const WordTreeCode& t = trees.tree[kind];
     int code = ChooseCode(t, s, v);
     if (code < 0) return false;
-    if (code == 3) PutLongBits(w, t.literalCode[v], t.literalLength[v]);
-    else PutLongBits(w, t.escapeCode[code], t.escapeLength[code]);
+    if (code == 3)
+      PutLongBits(w, t.literalCode[v], t.literalLength[v]);
+    else
+      PutLongBits(w, t.escapeCode[code], t.escapeLength[code]);
     Update(s, v);
   }
   return true;

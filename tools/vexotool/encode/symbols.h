@@ -13,9 +13,7 @@
 constexpr uint32_t kRawBits = 4;
 inline uint32_t TreeToken(int tree, uint32_t value) { return (uint32_t(tree) << 16) | value; }
 // bits: first bit in bit 0; count 1 or 2.
-inline uint32_t RawToken(uint32_t bits, uint32_t count) {
-  return (kRawBits << 16) | (count << 8) | bits;
-}
+inline uint32_t RawToken(uint32_t bits, uint32_t count) { return (kRawBits << 16) | (count << 8) | bits; }
 
 // The three most recent values of each tree, as the decoder keeps them; all 0 at the
 // start of every frame.

@@ -37,8 +37,10 @@ bool RecountClasses(const TokenClasses& classes, const TreeStats counted[kTreeCo
         if (!n[v]) continue;
         const int code = ShortestCode(trees.tree[t], uint16_t(v), slots);
         if (code < 0) return false;
-        if (code == 3) stats[t].literal[v] += n[v];
-        else stats[t].escape[code] += n[v];
+        if (code == 3)
+          stats[t].literal[v] += n[v];
+        else
+          stats[t].escape[code] += n[v];
         stats[t].total += n[v];
       }
     }

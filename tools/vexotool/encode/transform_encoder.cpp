@@ -9,9 +9,8 @@
 
 namespace {
 
-const int kBandEdges[25] = {0,    100,  200,  300,  400,  510,  630,  770,  920,
-                            1080, 1270, 1480, 1720, 2000, 2320, 2700, 3150, 3700,
-                            4400, 5300, 6400, 7700, 9500, 12000, 15500};
+const int kBandEdges[25] = {0,    100,  200,  300,  400,  510,  630,  770,  920,  1080, 1270,  1480, 1720,
+                            2000, 2320, 2700, 3150, 3700, 4400, 5300, 6400, 7700, 9500, 12000, 15500};
 const int kRunLength[16] = {2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 32, 64};
 constexpr float kQuantiserConstant = 0.0664f;
 constexpr double kDeadZone = 0.2;
@@ -191,8 +190,10 @@ void EncodeTransformBlock(TransformEncoder* e, const int16_t* samples, size_t co
       size_t pos = e->useDct ? start + size_t(i) * e->channels + ch : start + i;
       x[i] = (pos < count ? samples[pos] : 0) / scale;
     }
-    if (e->useDct) ForwardDct(x.data(), n, c.data());
-    else ForwardRdft(x.data(), n, c.data());
+    if (e->useDct)
+      ForwardDct(x.data(), n, c.data());
+    else
+      ForwardRdft(x.data(), n, c.data());
     // Band energies and the largest magnitude per band.
     std::vector<double> energy(nb, 0), peak(nb, 0);
     std::vector<int> members(nb, 0);
@@ -210,8 +211,10 @@ void EncodeTransformBlock(TransformEncoder* e, const int16_t* samples, size_t co
     std::vector<int> floorQ(nb);
     for (int k = 0; k < nb; ++k) {
       double perCoef = members[k] ? energy[k] / members[k] : 0;
-      base[k] = e->bandsDistinct ? std::log10(std::sqrt(12.0 * std::pow(perCoef + 1e-9, kShaping))) / kQuantiserConstant : 0;
-      floorQ[k] = peak[k] > 32767 ? static_cast<int>(std::ceil(std::log10(peak[k] / 32767) / kQuantiserConstant)) + 1 : 0;
+      base[k] =
+          e->bandsDistinct ? std::log10(std::sqrt(12.0 * std::pow(perCoef + 1e-9, kShaping))) / kQuantiserConstant : 0;
+      floorQ[k] =
+          peak[k] > 32767 ? static_cast<int>(std::ceil(std::log10(peak[k] / 32767) / kQuantiserConstant)) + 1 : 0;
     }
     auto choose = [&](int offset, std::vector<int>* q) {
       int common = 0;
@@ -240,8 +243,10 @@ void EncodeTransformBlock(TransformEncoder* e, const int16_t* samples, size_t co
     while (lo < hi) {
       int mid = (lo + hi + 1) / 2;
       choose(mid, &q);
-      if (noise(q) <= allowed) lo = mid;
-      else hi = mid - 1;
+      if (noise(q) <= allowed)
+        lo = mid;
+      else
+        hi = mid - 1;
     }
     choose(lo, &q);
     for (int i = 2; i < n; ++i) {

@@ -11,12 +11,12 @@
 struct TransformEncoder {
   int rate = 0, channels = 0;
   bool useDct = true;
-  int quality = 5;          // 1-10
-  int frameLength = 0;      // FL, samples per channel per block
-  int length = 0;           // N
-  int transforms = 0;       // C
-  int blockSamples = 0;     // T
-  int overlap = 0;          // M
+  int quality = 5;       // 1-10
+  int frameLength = 0;   // FL, samples per channel per block
+  int length = 0;        // N
+  int transforms = 0;    // C
+  int blockSamples = 0;  // T
+  int overlap = 0;       // M
   int bandCount = 0;
   bool bandsDistinct = true;  // band starts strictly increasing
   std::vector<int> bandStarts;

@@ -42,8 +42,7 @@ bool OpenVexoFile(VexoFileWriter* w, const std::string& path, size_t storedFrame
   w->file = std::fopen(path.c_str(), "wb");
   if (!w->file) return Fail(w, error, "cannot create the file");
   std::vector<uint8_t> zeros(104 + 5 * storedFrames + treesSize, 0);
-  if (std::fwrite(zeros.data(), 1, zeros.size(), w->file) != zeros.size())
-    return Fail(w, error, "write failed");
+  if (std::fwrite(zeros.data(), 1, zeros.size(), w->file) != zeros.size()) return Fail(w, error, "write failed");
   w->bytes = zeros.size();
   return true;
 }
@@ -51,8 +50,7 @@ bool OpenVexoFile(VexoFileWriter* w, const std::string& path, size_t storedFrame
 bool WriteVexoFrame(VexoFileWriter* w, const std::vector<uint8_t>& data, uint8_t type, bool noSkip,
                     std::string* error) {
   if (data.size() % 4 || data.size() > 0x7FFFFFFC) return Fail(w, error, "frame too large");
-  if (std::fwrite(data.data(), 1, data.size(), w->file) != data.size())
-    return Fail(w, error, "write failed");
+  if (std::fwrite(data.data(), 1, data.size(), w->file) != data.size()) return Fail(w, error, "write failed");
   w->sizes.push_back(static_cast<uint32_t>(data.size()) | (noSkip ? 1u : 0u));
   w->types.push_back(type);
   w->bytes += data.size();
@@ -67,8 +65,7 @@ bool CloseVexoFile(VexoFileWriter* w, const VexoFileHeader& header, const std::v
   for (uint32_t s : w->sizes) Put32(&head, s);
   head.insert(head.end(), w->types.begin(), w->types.end());
   head.insert(head.end(), trees.begin(), trees.end());
-  if (std::fseek(w->file, 0, SEEK_SET) != 0 ||
-      std::fwrite(head.data(), 1, head.size(), w->file) != head.size())
+  if (std::fseek(w->file, 0, SEEK_SET) != 0 || std::fwrite(head.data(), 1, head.size(), w->file) != head.size())
     return Fail(w, error, "write failed");
   if (std::fclose(w->file) != 0) {
     w->file = nullptr;

@@ -33,8 +33,7 @@ bool OpenVexoFile(VexoFileWriter* w, const std::string& path, size_t storedFrame
                   std::string* error);
 // data: the frame, a multiple of 4 bytes; type: the frame type byte; noSkip: the frame
 // draws every block.
-bool WriteVexoFrame(VexoFileWriter* w, const std::vector<uint8_t>& data, uint8_t type, bool noSkip,
-                    std::string* error);
+bool WriteVexoFrame(VexoFileWriter* w, const std::vector<uint8_t>& data, uint8_t type, bool noSkip, std::string* error);
 bool CloseVexoFile(VexoFileWriter* w, const VexoFileHeader& header, const std::vector<uint8_t>& trees,
                    std::string* error);
 // Serialises the header (104 bytes) for the given trees block size.

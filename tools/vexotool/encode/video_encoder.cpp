@@ -29,8 +29,14 @@ void ReplayFrame(VideoEncoder* v, const VideoCoding& c, size_t k) {
     const size_t n = v->replayNext;
     v->coder.lossy = v->keptExact[n] ? 0 : lossy;
     v->tokens.clear();
-    ReplayPicture(&v->coder, &v->kept[n * size], v->replayDecoded.data(), n > 0, &v->keptPalettes[n * kPaletteBytes],
-                  v->replayCosts, &c.choices[n * blocks], n == k ? &v->tokens : nullptr);
+    ReplayPicture(&v->coder,
+                  &v->kept[n * size],
+                  v->replayDecoded.data(),
+                  n > 0,
+                  &v->keptPalettes[n * kPaletteBytes],
+                  v->replayCosts,
+                  &c.choices[n * blocks],
+                  n == k ? &v->tokens : nullptr);
   }
   v->coder.lossy = lossy;
   if (c.swaps.empty()) return;
@@ -81,8 +87,10 @@ uint64_t FreeValues(VideoEncoder* v, VideoCoding* c) {
   for (;;) {  // three values free in the full-block tree
     int free = 0, rarest = -1;
     for (int v = 0; v < 65536; ++v) {
-      if (!full[v]) ++free;
-      else if (rarest < 0 || full[v] < full[rarest]) rarest = v;
+      if (!full[v])
+        ++free;
+      else if (rarest < 0 || full[v] < full[rarest])
+        rarest = v;
     }
     if (free >= 3 || rarest < 0) break;
     replace(rarest);
@@ -158,8 +166,8 @@ void Refine(VideoEncoder* v, const VideoCoding& from, VideoCoding* out) {
   for (size_t k = 0; k < v->frames; ++k) {
     v->coder.lossy = v->keptExact[k] ? 0 : lossy;
     v->tokens.clear();
-    out->noSkip.push_back(CodePicture(&v->coder, &v->kept[k * size], decoded.data(), k > 0,
-                                      &v->keptPalettes[k * kPaletteBytes], costs, &v->tokens));
+    out->noSkip.push_back(CodePicture(
+        &v->coder, &v->kept[k * size], decoded.data(), k > 0, &v->keptPalettes[k * kPaletteBytes], costs, &v->tokens));
     out->choices.insert(out->choices.end(), v->coder.choice.begin(), v->coder.choice.end());
     CountFrame(out, v->tokens);
   }

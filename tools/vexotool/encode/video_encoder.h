@@ -15,16 +15,16 @@
 // One way of coding every frame: the block codings it chose and the statistics of its
 // tokens. The tokens themselves are made again from the kept pictures when needed.
 struct VideoCoding {
-  bool search = false;           // block codings chosen by estimated bits (else block by block)
-  bool redrawUnchanged = false;  // the search may also draw unchanged blocks
+  bool search = false;               // block codings chosen by estimated bits (else block by block)
+  bool redrawUnchanged = false;      // the search may also draw unchanged blocks
   std::optional<TreeSet> costTrees;  // set: chosen with these trees' code lengths
-  std::vector<uint8_t> choices;  // per stored frame and block: the coding chosen
-  std::vector<uint8_t> noSkip;   // per stored frame
+  std::vector<uint8_t> choices;      // per stored frame and block: the coding chosen
+  std::vector<uint8_t> noSkip;       // per stored frame
   std::vector<TreeStats> stats = std::vector<TreeStats>(kTreeCount);
-  TokenClasses classes;          // of the tokens, until the trees are built
+  TokenClasses classes;                              // of the tokens, until the trees are built
   std::vector<std::pair<uint32_t, uint32_t>> swaps;  // full-block values replaced, in order
   TreeSet trees;
-  uint64_t replaced = 0;             // pixel pairs changed to leave a marker value free
+  uint64_t replaced = 0;  // pixel pairs changed to leave a marker value free
 };
 
 // The picture side of a Vexo file, in two passes: every frame is first coded (counting
@@ -36,18 +36,18 @@ struct VideoCoding {
 // trees, may do better still.
 struct VideoEncoder {
   BlockCoder coder;
-  size_t frames = 0;          // stored frames added
-  std::vector<uint8_t> decoded;  // what the decoder shows after the last frame
-  std::vector<uint8_t> first;    // frame 0's picture, for the ring frame
-  uint8_t palette[kPaletteBytes] = {};       // current palette, 6-bit
-  uint8_t firstPalette[kPaletteBytes] = {};  // frame 0's
+  size_t frames = 0;                                // stored frames added
+  std::vector<uint8_t> decoded;                     // what the decoder shows after the last frame
+  std::vector<uint8_t> first;                       // frame 0's picture, for the ring frame
+  uint8_t palette[kPaletteBytes] = {};              // current palette, 6-bit
+  uint8_t firstPalette[kPaletteBytes] = {};         // frame 0's
   std::vector<std::vector<uint8_t>> paletteChunks;  // per stored frame; empty: none
   VideoCoding codings[3];
   VideoCoding refined;
-  bool refining = true;               // the kept pictures are few enough for more searches
-  std::vector<uint8_t> kept;          // every stored picture
-  std::vector<uint8_t> keptPalettes;  // and its palette (8-bit components)
-  std::vector<uint8_t> keptExact;     // 1 where lossy merging was off (the ring frame)
+  bool refining = true;                 // the kept pictures are few enough for more searches
+  std::vector<uint8_t> kept;            // every stored picture
+  std::vector<uint8_t> keptPalettes;    // and its palette (8-bit components)
+  std::vector<uint8_t> keptExact;       // 1 where lossy merging was off (the ring frame)
   const VideoCoding* chosen = nullptr;  // set by BuildVideoTrees
   // A coding's frames made again in order: the next frame, and the decoder's picture
   // before it.

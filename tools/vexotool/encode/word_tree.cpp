@@ -54,8 +54,7 @@ bool ChooseEscapes(const TreeStats& s, const std::vector<bool>& isLeaf, uint16_t
   std::vector<std::pair<uint64_t, int>> pairs;
   for (int lo : lows)
     for (int hi : highs) pairs.push_back({low[lo] + high[hi], hi * 256 + lo});
-  std::stable_sort(pairs.begin(), pairs.end(),
-                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<bool> taken = isLeaf;
   for (int k = 0; k < 3; ++k) {
     int chosen = -1;
@@ -82,8 +81,10 @@ void ChooseByteTree(CodeWriter* w, const uint64_t counts[256], ByteCode* slot) {
   for (int b = 0; b < 256; ++b) {
     if (!counts[b]) continue;
     freshBits += counts[b] * fresh.length[b];
-    if (!slot->has[b]) reusable = false;
-    else reuseBits += counts[b] * slot->length[b];
+    if (!slot->has[b])
+      reusable = false;
+    else
+      reuseBits += counts[b] * slot->length[b];
   }
   if (reusable && reuseBits <= freshBits) {
     PutBits(w, 0, 1);

@@ -53,9 +53,10 @@ int Export(const ExportArguments& args, Vexo* v) {
   settings.scale = unsigned(args.scale ? args.scale : v->width < 400 ? 2 : 1);
   const uint64_t width = uint64_t(v->width) * settings.scale, height = uint64_t(v->height) * settings.scale;
   if (width > kLargestSide || height > kLargestSide)
-    return ReportVideoError("export", video, "the picture scaled " + std::to_string(settings.scale) + " times (" +
-                                                 std::to_string(width) + " x " + std::to_string(height) +
-                                                 ") is too large to export");
+    return ReportVideoError("export",
+                            video,
+                            "the picture scaled " + std::to_string(settings.scale) + " times (" +
+                                std::to_string(width) + " x " + std::to_string(height) + ") is too large to export");
   settings.quality = args.quality;
   settings.lossless = args.lossless;
   settings.writingApp = std::string("vexotool ") + kPlayerVersion;

@@ -18,11 +18,11 @@ struct OpusPacket {
 struct OpusTrack {
   OpusEncoder* encoder = nullptr;
   unsigned channels = 1;
-  unsigned preSkip = 0;       // samples
-  unsigned inputRate = 0;     // of the source, for the header
-  std::vector<float> queue;   // interleaved samples not yet in a packet
+  unsigned preSkip = 0;      // samples
+  unsigned inputRate = 0;    // of the source, for the header
+  std::vector<float> queue;  // interleaved samples not yet in a packet
   uint64_t packets = 0;
-  uint64_t samples = 0;       // sample frames given
+  uint64_t samples = 0;  // sample frames given
 };
 
 bool OpenOpusTrack(OpusTrack* o, unsigned channels, unsigned inputRate, std::string* error);

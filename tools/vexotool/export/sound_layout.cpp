@@ -34,7 +34,8 @@ void PlaceSoundChunk(SoundLayout* s, uint64_t k, const uint8_t* chunk) {
   const size_t whole = s->pending.size() - s->pending.size() % s->track.frameBytes;
   for (size_t i = 0; i < whole; i += sampleBytes) {
     const uint8_t* p = s->pending.data() + i;
-    s->samples.push_back(wide ? float(int16_t(uint16_t(p[0] | p[1] << 8))) / 32768.0f : (float(p[0]) - 128.0f) / 128.0f);
+    s->samples.push_back(wide ? float(int16_t(uint16_t(p[0] | p[1] << 8))) / 32768.0f
+                              : (float(p[0]) - 128.0f) / 128.0f);
   }
   s->pending.erase(s->pending.begin(), s->pending.begin() + ptrdiff_t(whole));
 }

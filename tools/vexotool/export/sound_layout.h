@@ -12,7 +12,7 @@ struct Vexo;
 struct SoundLayout {
   TrackAudio track;
   uint32_t rate = 0, channels = 0;
-  uint32_t frameTime = 0;      // 10-microsecond units, not 0
+  uint32_t frameTime = 0;        // 10-microsecond units, not 0
   std::vector<uint8_t> pending;  // decoded bytes short of a whole sample frame
   std::vector<float> samples;    // interleaved, sample frames `start` on
   uint64_t start = 0;

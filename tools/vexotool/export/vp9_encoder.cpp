@@ -79,8 +79,8 @@ bool EncodeVp9Frame(Vp9Encoder* e, const IndexedPicture& picture, uint64_t index
     FillGbr(picture, e->scale, e->image);
   else
     FillI420(picture, e->scale, e->image);
-  if (vpx_codec_encode(&e->codec, e->image, vpx_codec_pts_t(index * e->frameTime), e->frameTime, 0,
-                       VPX_DL_REALTIME) != VPX_CODEC_OK)
+  if (vpx_codec_encode(&e->codec, e->image, vpx_codec_pts_t(index * e->frameTime), e->frameTime, 0, VPX_DL_REALTIME) !=
+      VPX_CODEC_OK)
     return Fail(e, "cannot compress a frame", error);
   frame->data.clear();
   vpx_codec_iter_t iter = nullptr;

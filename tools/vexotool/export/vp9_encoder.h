@@ -13,8 +13,8 @@ struct IndexedPicture;
 struct Vp9Settings {
   uint32_t width = 0, height = 0;  // of the source picture
   uint32_t scale = 1;
-  uint32_t frameTime = 0;    // 10-microsecond units
-  int quality = 6;           // 1 to 10
+  uint32_t frameTime = 0;  // 10-microsecond units
+  int quality = 6;         // 1 to 10
   bool lossless = false;
   uint32_t keyInterval = 0;  // frames between key frames at most
 };

@@ -38,9 +38,9 @@ struct Export {
   bool sound = false;
   std::string name;  // the output as messages name it
   std::vector<float> taken, resampled;
-  std::deque<QueuedFrame> frames;    // encoded, not yet written
-  std::vector<OpusPacket> packets;   // encoded, not yet written
-  uint64_t lastPacketDiscard = 0;    // nanoseconds of padding at the end of the last packet
+  std::deque<QueuedFrame> frames;   // encoded, not yet written
+  std::vector<OpusPacket> packets;  // encoded, not yet written
+  uint64_t lastPacketDiscard = 0;   // nanoseconds of padding at the end of the last packet
 };
 
 void Release(Vexo* v, Export* e) {
@@ -94,8 +94,7 @@ bool EncodeSound(Export* e, uint64_t end, std::string* error) {
   TakeSound(&e->layout, end, &e->taken);
   e->resampled.clear();
   Resample(&e->resampler, e->taken.data(), e->taken.size() / e->layout.channels, &e->resampled);
-  return EncodeOpusSound(&e->opus, e->resampled.data(), e->resampled.size() / e->layout.channels, &e->packets,
-                         error);
+  return EncodeOpusSound(&e->opus, e->resampled.data(), e->resampled.size() / e->layout.channels, &e->packets, error);
 }
 
 // Writes the queued frames and packets in time order (a frame before a packet of the same
@@ -144,8 +143,7 @@ bool Run(Vexo* v, const ExportSettings& s, ExportProgress* progress, Export* e, 
     e->resampled.clear();
     FinishResampling(&e->resampler, &e->resampled);
     uint64_t padding = 0;
-    if (!EncodeOpusSound(&e->opus, e->resampled.data(), e->resampled.size() / e->layout.channels, &e->packets,
-                         error) ||
+    if (!EncodeOpusSound(&e->opus, e->resampled.data(), e->resampled.size() / e->layout.channels, &e->packets, error) ||
         !FinishOpusTrack(&e->opus, &e->packets, &padding, error))
       return false;
     e->lastPacketDiscard = padding * 1000000000 / kOpusRate;

@@ -7,9 +7,9 @@ struct Vexo;
 struct ExportProgress;
 
 struct ExportSettings {
-  int track = -1;       // the sound track, -1 for none
-  unsigned scale = 1;   // 1 to 8
-  int quality = 6;      // 1 to 10
+  int track = -1;      // the sound track, -1 for none
+  unsigned scale = 1;  // 1 to 8
+  int quality = 6;     // 1 to 10
   bool lossless = false;
   std::string writingApp;
   std::string outName;  // the output as messages name it

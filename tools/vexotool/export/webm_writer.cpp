@@ -167,7 +167,8 @@ bool Run(WebmWriter* w, Step step, std::string* error) {
 WebmWriter* OpenWebmWriter(const std::string& path, const WebmTracks& tracks, std::string* error) {
   auto* w = new WebmWriter(path);
   w->noCues.SetGlobalTimecodeScale(kTimestampScale);
-  if (Failed(w, error) || !Run(w, [&] { WriteHead(w, tracks); }, error)) {
+  if (Failed(w, error) || !Run(
+                              w, [&] { WriteHead(w, tracks); }, error)) {
     delete w;
     return nullptr;
   }
@@ -175,41 +176,48 @@ WebmWriter* OpenWebmWriter(const std::string& path, const WebmTracks& tracks, st
 }
 
 bool WriteWebmVideo(WebmWriter* w, uint64_t ms, const uint8_t* data, size_t size, bool key, std::string* error) {
-  return Run(w, [&] {
-    if (key) BeginCluster(w, ms, true);
-    AddBlock(w, *w->video, ms, data, size, key, 0);
-  }, error);
+  return Run(
+      w,
+      [&] {
+        if (key) BeginCluster(w, ms, true);
+        AddBlock(w, *w->video, ms, data, size, key, 0);
+      },
+      error);
 }
 
 bool WriteWebmSound(WebmWriter* w, uint64_t ms, const uint8_t* data, size_t size, uint64_t discardNanoseconds,
                     std::string* error) {
-  return Run(w, [&] { AddBlock(w, *w->sound, ms, data, size, true, discardNanoseconds); }, error);
+  return Run(
+      w, [&] { AddBlock(w, *w->sound, ms, data, size, true, discardNanoseconds); }, error);
 }
 
 bool FinishWebmWriter(WebmWriter* w, std::string* error) {
-  const bool ok = Run(w, [&] {
-    EndCluster(w);
-    KaxCues cues;
-    cues.SetGlobalTimecodeScale(kTimestampScale);
-    for (const CuePoint& c : w->cues) {
-      KaxCuePoint& point = AddNewChild<KaxCuePoint>(cues);
-      GetChild<KaxCueTime>(point).SetValue(c.ms);
-      KaxCueTrackPositions& at = GetChild<KaxCueTrackPositions>(point);
-      GetChild<KaxCueTrack>(at).SetValue(1);
-      GetChild<KaxCueClusterPosition>(at).SetValue(c.position);
-    }
-    if (!w->cues.empty()) cues.Render(w->file);
-    const uint64_t end = w->file.getFilePointer();
+  const bool ok = Run(
+      w,
+      [&] {
+        EndCluster(w);
+        KaxCues cues;
+        cues.SetGlobalTimecodeScale(kTimestampScale);
+        for (const CuePoint& c : w->cues) {
+          KaxCuePoint& point = AddNewChild<KaxCuePoint>(cues);
+          GetChild<KaxCueTime>(point).SetValue(c.ms);
+          KaxCueTrackPositions& at = GetChild<KaxCueTrackPositions>(point);
+          GetChild<KaxCueTrack>(at).SetValue(1);
+          GetChild<KaxCueClusterPosition>(at).SetValue(c.position);
+        }
+        if (!w->cues.empty()) cues.Render(w->file);
+        const uint64_t end = w->file.getFilePointer();
 
-    KaxSeekHead seekHead;
-    seekHead.IndexThis(GetChild<KaxInfo>(w->segment), w->segment);
-    seekHead.IndexThis(GetChild<KaxTracks>(w->segment), w->segment);
-    if (!w->cues.empty()) seekHead.IndexThis(cues, w->segment);
-    w->seekRoom.ReplaceWith(seekHead, w->file, true);
+        KaxSeekHead seekHead;
+        seekHead.IndexThis(GetChild<KaxInfo>(w->segment), w->segment);
+        seekHead.IndexThis(GetChild<KaxTracks>(w->segment), w->segment);
+        if (!w->cues.empty()) seekHead.IndexThis(cues, w->segment);
+        w->seekRoom.ReplaceWith(seekHead, w->file, true);
 
-    w->segment.ForceSize(end - w->segment.GetElementPosition() - w->segment.HeadSize());
-    w->segment.OverwriteHead(w->file);
-  }, error);
+        w->segment.ForceSize(end - w->segment.GetElementPosition() - w->segment.HeadSize());
+        w->segment.OverwriteHead(w->file);
+      },
+      error);
   w->file.close();
   return ok && !Failed(w, error);
 }

@@ -59,8 +59,10 @@ bool WriteSelfPlayingCopy(const CopyPlan& plan, std::string* problem) {
             WriteAt(to, plan.blocks.presetAt, preset, sizeof preset) && std::fflush(to) == 0 &&
             fchmod(fd, plan.mode) == 0;
   int error = ok ? 0 : errno;
-  if (!to) close(fd);
-  else if (std::fclose(to) != 0 && ok) ok = false, error = errno;
+  if (!to)
+    close(fd);
+  else if (std::fclose(to) != 0 && ok)
+    ok = false, error = errno;
   if (ok && std::rename(temporary.c_str(), plan.out.c_str()) == 0) return true;
   if (ok) error = errno;
   *problem = "cannot write it" + (error ? std::string(" (") + std::strerror(error) + ")" : std::string());

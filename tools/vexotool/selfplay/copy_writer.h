@@ -9,11 +9,11 @@
 
 struct CopyPlan {
   std::string player, video, out;
-  PlayerBlocks blocks;     // where the player's blocks lie
-  uint64_t videoAt = 0;    // the player's size: where the video starts
-  std::string prefix;      // string resource 1, up to its "~" filling
-  std::string switches;    // the preset field's text (fits the field with its NUL)
-  mode_t mode = 0755;      // permissions of OUT
+  PlayerBlocks blocks;   // where the player's blocks lie
+  uint64_t videoAt = 0;  // the player's size: where the video starts
+  std::string prefix;    // string resource 1, up to its "~" filling
+  std::string switches;  // the preset field's text (fits the field with its NUL)
+  mode_t mode = 0755;    // permissions of OUT
 };
 
 // False with the problem in a few words; nothing is left behind then.

@@ -55,16 +55,20 @@ bool ReadPlayerBlocks(FILE* file, bool unique, PlayerBlocks* blocks, std::string
   }
   const char* what[2] = {"\"SELFPLAY\" preset field", "string resource 1"};
   for (int h = 0; h < 2; ++h) {
-    if (hits[h].count == 0) *problem = std::string("not a player: it has no ") + what[h];
-    else if (unique && hits[h].count > 1) *problem = std::string("not a player: its ") + what[h] + " occurs twice";
-    else continue;
+    if (hits[h].count == 0)
+      *problem = std::string("not a player: it has no ") + what[h];
+    else if (unique && hits[h].count > 1)
+      *problem = std::string("not a player: its ") + what[h] + " occurs twice";
+    else
+      continue;
     return false;
   }
   char preset[kPresetFieldSize];
   char prefix[kStringResource1Size];
   blocks->presetAt = hits[0].first + kMarkerSize;
   blocks->prefixAt = hits[1].first + kMarkerSize;
-  if (!ReadAt(file, blocks->presetAt, preset, sizeof preset) || !ReadAt(file, blocks->prefixAt, prefix, sizeof prefix)) {
+  if (!ReadAt(file, blocks->presetAt, preset, sizeof preset) ||
+      !ReadAt(file, blocks->prefixAt, prefix, sizeof prefix)) {
     *problem = "not a player: its blocks are cut short";
     return false;
   }

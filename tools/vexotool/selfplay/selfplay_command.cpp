@@ -108,8 +108,8 @@ bool CheckVideo(const std::string& path, uint32_t offset, VideoSource* source) {
 
 int MakeCopy(const SelfplayArguments& args) {
   if (args.switches.size() > kMaxSwitches)
-    return Fail("the switches are " + std::to_string(args.switches.size()) + " characters long; the preset field holds " +
-                std::to_string(kMaxSwitches));
+    return Fail("the switches are " + std::to_string(args.switches.size()) +
+                " characters long; the preset field holds " + std::to_string(kMaxSwitches));
   struct stat player;
   if (stat(args.player.c_str(), &player) != 0 || !S_ISREG(player.st_mode))
     return FailOn(args.player, "no such player file");
@@ -149,12 +149,16 @@ int Inspect(const std::string& path) {
   if (!found) return FailOn(path, problem);
   uint64_t offset = 0;
   const bool own = OwnVideoOffset(blocks.prefix, &offset);
-  if (own && offset > 0xFFFFFFFFu) return FailOn(path, "its prefix names offset " + std::to_string(offset) + ", past 4 GB");
+  if (own && offset > 0xFFFFFFFFu)
+    return FailOn(path, "its prefix names offset " + std::to_string(offset) + ", past 4 GB");
   VideoSource source;
   if (own && !CheckVideo(path, uint32_t(offset), &source)) return 1;
-  if (own) std::printf("%s: a self-playing copy, its video at byte %llu\n", path.c_str(), (unsigned long long)offset);
-  else std::printf("%s: a player, not a self-playing copy\n", path.c_str());
-  std::printf("prefix           %s\nswitches         %s\n", Quoted(blocks.prefix).c_str(), Quoted(blocks.switches).c_str());
+  if (own)
+    std::printf("%s: a self-playing copy, its video at byte %llu\n", path.c_str(), (unsigned long long)offset);
+  else
+    std::printf("%s: a player, not a self-playing copy\n", path.c_str());
+  std::printf(
+      "prefix           %s\nswitches         %s\n", Quoted(blocks.prefix).c_str(), Quoted(blocks.switches).c_str());
   if (own) {
     PrintVideoFacts(path, source.vexo, source, uint32_t(offset), false);
     CloseVideoSource(&source);

@@ -81,6 +81,8 @@ int RunBenchCommand(int argc, char** argv) {
   std::string tracks;
   if (!BenchTracks(image, args.repeat, &tracks)) return ReportVideoError("bench", args, "cannot decode its sound");
   std::printf("{\"videoFramesPerSecond\": %.1f, \"videoPixelsPerSecond\": %.0f, \"tracks\": [%s]}\n",
-              video.framesPerSecond, video.pixelsPerSecond, tracks.c_str());
+              video.framesPerSecond,
+              video.pixelsPerSecond,
+              tracks.c_str());
   return 0;
 }

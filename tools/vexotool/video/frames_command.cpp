@@ -76,8 +76,8 @@ int Decode(const VideoArguments& args, Vexo* v, std::set<std::string>* written) 
 
 int RunFramesCommand(int argc, char** argv) {
   VideoArguments args;
-  if (!ParseVideoArguments("frames", kHelp, {"--offset", "--out", "--format", "--first", "--last", "--palette"}, argc,
-                           argv, &args))
+  if (!ParseVideoArguments(
+          "frames", kHelp, {"--offset", "--out", "--format", "--first", "--last", "--palette"}, argc, argv, &args))
     return args.helpShown ? 0 : 1;
   if (args.outDir.empty()) return OptionError("frames", "no --out DIR given");
   if (args.first > args.last) return OptionError("frames", "--first comes after --last");
@@ -97,7 +97,9 @@ int RunFramesCommand(int argc, char** argv) {
   const int status = Decode(args, source.vexo, &written);
   CloseVideoSource(&source);
   if (const size_t others = OtherFramePictures(args.outDir, written))
-    std::fprintf(stderr, "vexotool frames: %s: warning: %zu other frame pictures were already there and were left\n",
-                 args.outDir.c_str(), others);
+    std::fprintf(stderr,
+                 "vexotool frames: %s: warning: %zu other frame pictures were already there and were left\n",
+                 args.outDir.c_str(),
+                 others);
   return status;
 }

@@ -23,8 +23,8 @@ std::vector<uint8_t> ToRgb(const uint8_t* pixels, uint32_t width, uint32_t heigh
 
 // Rows of this format, pitch bytes apart; colourMap: 256 RGB colours for a colour-mapped
 // format, else null. Empty, or why the file could not be written.
-std::string WriteImage(const std::string& path, uint32_t width, uint32_t height, uint32_t format,
-                       const uint8_t* rows, uint32_t pitch, const uint8_t* colourMap) {
+std::string WriteImage(const std::string& path, uint32_t width, uint32_t height, uint32_t format, const uint8_t* rows,
+                       uint32_t pitch, const uint8_t* colourMap) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;

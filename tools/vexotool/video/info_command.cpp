@@ -36,7 +36,8 @@ int InfoOfFile(const VideoArguments& args, bool heading) {
 
 int RunInfoCommand(int argc, char** argv) {
   VideoArguments args;
-  if (!ParseVideoArguments("info", kHelp, {"--offset", "--json"}, argc, argv, &args, true)) return args.helpShown ? 0 : 1;
+  if (!ParseVideoArguments("info", kHelp, {"--offset", "--json"}, argc, argv, &args, true))
+    return args.helpShown ? 0 : 1;
   int status = 0;
   const bool several = args.paths.size() > 1;
   for (size_t i = 0; i < args.paths.size(); ++i) {

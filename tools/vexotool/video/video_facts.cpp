@@ -20,8 +20,8 @@ std::vector<TrackFacts> UsableTracks(const Vexo* v) {
   for (int t = 0; t < 7; ++t) {
     const uint32_t info = v->trackInfo[t];
     if (!TrackUsable(info)) continue;
-    tracks.push_back({t, TrackRate(info), info & TRACK_STEREO ? 2u : 1u, info & TRACK_16BIT ? 16u : 8u,
-                      TrackCodecName(info)});
+    tracks.push_back(
+        {t, TrackRate(info), info & TRACK_STEREO ? 2u : 1u, info & TRACK_16BIT ? 16u : 8u, TrackCodecName(info)});
   }
   return tracks;
 }
@@ -63,25 +63,46 @@ Totals TotalsOf(const Vexo* v, const VideoSource& source, uint32_t offset) {
 }
 
 void PrintJsonFacts(const std::string& path, const Vexo* v, uint32_t storedHeight, const Totals& totals) {
-  std::printf("{\"file\": %s, \"signature\": \"%.4s\", \"width\": %u, \"height\": %u, \"reportedHeight\": %u, "
-              "\"frameCount\": %u, \"frameRate\": %d, \"frameTime\": %u, \"ringFrame\": %s, "
-              "\"interlaced\": %s, \"doubled\": %s, \"tracks\": [",
-              JsonString(path).c_str(), v->signature, v->width, storedHeight, v->height, v->frameCount, v->frameRate,
-              v->frameTime, Bool(v->videoFlags & VIDEO_RING_FRAME), Bool(v->flags & VEXO_INTERLACED),
-              Bool(v->flags & VEXO_DOUBLED));
+  std::printf(
+      "{\"file\": %s, \"signature\": \"%.4s\", \"width\": %u, \"height\": %u, \"reportedHeight\": %u, "
+      "\"frameCount\": %u, \"frameRate\": %d, \"frameTime\": %u, \"ringFrame\": %s, "
+      "\"interlaced\": %s, \"doubled\": %s, \"tracks\": [",
+      JsonString(path).c_str(),
+      v->signature,
+      v->width,
+      storedHeight,
+      v->height,
+      v->frameCount,
+      v->frameRate,
+      v->frameTime,
+      Bool(v->videoFlags & VIDEO_RING_FRAME),
+      Bool(v->flags & VEXO_INTERLACED),
+      Bool(v->flags & VEXO_DOUBLED));
   const std::vector<TrackFacts> tracks = UsableTracks(v);
   for (size_t i = 0; i < tracks.size(); ++i) {
     const TrackFacts& t = tracks[i];
-    std::printf("%s{\"index\": %d, \"rate\": %u, \"channels\": %u, \"bits\": %u, \"codec\": \"%s\"}", i ? ", " : "",
-                t.index, t.rate, t.channels, t.bits, t.codec);
+    std::printf("%s{\"index\": %d, \"rate\": %u, \"channels\": %u, \"bits\": %u, \"codec\": \"%s\"}",
+                i ? ", " : "",
+                t.index,
+                t.rate,
+                t.channels,
+                t.bits,
+                t.codec);
   }
-  std::printf("], \"largestFrame\": %u, \"averageFrameSize\": %u, \"peakSecondBytes\": %u, "
-              "\"peakSecondFrame\": %u, \"fileBytes\": %llu, \"videoBytes\": %llu",
-              v->largestFrame, v->averageFrameSize, v->peakSecondBytes, v->peakSecondFrame,
-              static_cast<unsigned long long>(totals.fileBytes), static_cast<unsigned long long>(totals.videoBytes));
+  std::printf(
+      "], \"largestFrame\": %u, \"averageFrameSize\": %u, \"peakSecondBytes\": %u, "
+      "\"peakSecondFrame\": %u, \"fileBytes\": %llu, \"videoBytes\": %llu",
+      v->largestFrame,
+      v->averageFrameSize,
+      v->peakSecondBytes,
+      v->peakSecondFrame,
+      static_cast<unsigned long long>(totals.fileBytes),
+      static_cast<unsigned long long>(totals.videoBytes));
   if (v->frameTime)
     std::printf(", \"durationSeconds\": %.5f, \"framesPerSecond\": %.5f, \"averageBitsPerSecond\": %.0f}\n",
-                totals.seconds, totals.framesPerSecond, totals.bitsPerSecond);
+                totals.seconds,
+                totals.framesPerSecond,
+                totals.bitsPerSecond);
   else
     std::printf(", \"durationSeconds\": null, \"framesPerSecond\": null, \"averageBitsPerSecond\": null}\n");
 }
@@ -89,8 +110,8 @@ void PrintJsonFacts(const std::string& path, const Vexo* v, uint32_t storedHeigh
 void PrintTextFacts(const Vexo* v, uint32_t storedHeight, const Totals& totals) {
   std::printf("signature        %.4s\n", v->signature);
   std::printf("picture          %u x %u", v->width, storedHeight);
-  if (v->height != storedHeight) std::printf(" (shown %u x %u, %s)", v->width, v->height,
-                                              v->flags & VEXO_INTERLACED ? "interlaced" : "doubled");
+  if (v->height != storedHeight)
+    std::printf(" (shown %u x %u, %s)", v->width, v->height, v->flags & VEXO_INTERLACED ? "interlaced" : "doubled");
   std::printf("\nframes           %u%s\n", v->frameCount, v->videoFlags & VIDEO_RING_FRAME ? " and a ring frame" : "");
   if (v->frameTime) {
     std::printf("frame time       %u x 10 us (%.3f frames a second)\n", v->frameTime, totals.framesPerSecond);
@@ -101,7 +122,11 @@ void PrintTextFacts(const Vexo* v, uint32_t storedHeight, const Totals& totals) 
   const std::vector<TrackFacts> tracks = UsableTracks(v);
   if (tracks.empty()) std::printf("sound            none\n");
   for (const TrackFacts& t : tracks)
-    std::printf("track %d          %u Hz, %s, %u-bit, %s\n", t.index, t.rate, t.channels == 2 ? "stereo" : "mono", t.bits,
+    std::printf("track %d          %u Hz, %s, %u-bit, %s\n",
+                t.index,
+                t.rate,
+                t.channels == 2 ? "stereo" : "mono",
+                t.bits,
                 t.codec);
   std::printf("file size        %llu bytes", static_cast<unsigned long long>(totals.fileBytes));
   if (totals.videoBytes != totals.fileBytes)

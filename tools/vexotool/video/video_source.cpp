@@ -22,10 +22,14 @@ bool ParseUnsigned(const char* text, uint64_t limit, uint64_t* value) {
   uint64_t v = 0;
   for (; *p; ++p) {
     int digit;
-    if (*p >= '0' && *p <= '9') digit = *p - '0';
-    else if (hex && *p >= 'a' && *p <= 'f') digit = *p - 'a' + 10;
-    else if (hex && *p >= 'A' && *p <= 'F') digit = *p - 'A' + 10;
-    else return false;
+    if (*p >= '0' && *p <= '9')
+      digit = *p - '0';
+    else if (hex && *p >= 'a' && *p <= 'f')
+      digit = *p - 'a' + 10;
+    else if (hex && *p >= 'A' && *p <= 'F')
+      digit = *p - 'A' + 10;
+    else
+      return false;
     v = v * (hex ? 16 : 10) + uint64_t(digit);
     if (v > limit) return false;
   }
@@ -46,8 +50,8 @@ bool Usage(const char* command, const std::string& problem) {
 
 }  // namespace
 
-bool ParseVideoArguments(const char* command, const char* help, const std::vector<std::string>& accepted,
-                         int argc, char** argv, VideoArguments* out, bool severalFiles) {
+bool ParseVideoArguments(const char* command, const char* help, const std::vector<std::string>& accepted, int argc,
+                         char** argv, VideoArguments* out, bool severalFiles) {
   const std::vector<std::string> args = SplitOptionValues(argc, argv);
   if (AsksForHelp(args)) {
     std::fputs(help, stdout);
@@ -102,8 +106,8 @@ int ReportVideoError(const char* command, const VideoArguments& args, const std:
 
 bool OpenVideoSource(const char* command, const VideoArguments& args, uint32_t flags, VideoSource* source) {
   errno = 0;
-  source->file = CreateFileA(args.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  source->file = CreateFileA(
+      args.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (source->file == INVALID_HANDLE_VALUE) {
     ReportVideoError(command, args, CannotOpen(args.path));
     return false;

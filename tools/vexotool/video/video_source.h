@@ -9,24 +9,24 @@
 
 // FILE [--offset N] plus the flags a command accepts; unknown arguments are errors.
 struct VideoArguments {
-  std::string path;           // the first file named
+  std::string path;                // the first file named
   std::vector<std::string> paths;  // every file named (one unless the command takes several)
   uint32_t offset = 0;
-  bool json = false;          // --json
-  std::string outDir;         // --out DIR
-  std::string format = "png"; // --format png|ppm
-  uint32_t repeat = 1;        // --repeat N
-  uint32_t first = 0;         // --first N
-  uint32_t last = UINT32_MAX; // --last N
-  bool palette = false;       // --palette
-  bool helpShown = false;     // --help or -h: the help was printed, nothing else to do
+  bool json = false;           // --json
+  std::string outDir;          // --out DIR
+  std::string format = "png";  // --format png|ppm
+  uint32_t repeat = 1;         // --repeat N
+  uint32_t first = 0;          // --first N
+  uint32_t last = UINT32_MAX;  // --last N
+  bool palette = false;        // --palette
+  bool helpShown = false;      // --help or -h: the help was printed, nothing else to do
 };
 
 // Parses argv ("--name=value" too); `accepted` lists the options the command takes
 // ("--json", "--out", ...). On error prints one line naming the problem and answers false;
 // when help is asked for, prints `help` on stdout, sets helpShown and answers false.
-bool ParseVideoArguments(const char* command, const char* help, const std::vector<std::string>& accepted,
-                         int argc, char** argv, VideoArguments* out, bool severalFiles = false);
+bool ParseVideoArguments(const char* command, const char* help, const std::vector<std::string>& accepted, int argc,
+                         char** argv, VideoArguments* out, bool severalFiles = false);
 
 // A video open from a file at an offset, through a file handle that it owns.
 struct VideoSource {
