@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/moving_shapes.h"
 #include "tools/vexotool/commands.h"
 #include "tools/vexotool/encode/encoder.h"
 #include "tools/vexotool/export/picture_planes.h"
@@ -23,27 +24,7 @@ namespace {
 constexpr int kWidth = 320, kHeight = 240, kFrames = 150;
 constexpr double kSeconds = kFrames / 15.0;
 
-InputImage Picture(int k) {
-  InputImage f;
-  f.width = kWidth;
-  f.height = kHeight;
-  f.indexed = true;
-  f.pixels.resize(kWidth * kHeight);
-  for (int i = 0; i < 256; ++i)
-    for (int c = 0; c < 3; ++c) f.palette[3 * i + c] = uint8_t(((i * (c + 1) * 37) & 63) * 4);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      uint8_t v = uint8_t(8 + y / 16);
-      for (int s = 0; s < 6; ++s) {
-        int cx = (40 + s * 50 + k * (s + 1)) % kWidth, cy = (30 + s * 35 + k * (3 - s % 3)) % kHeight;
-        int dx = x - cx, dy = y - cy;
-        if (s % 2 ? (dx * dx + dy * dy < 400) : (dx > -15 && dx < 15 && dy > -10 && dy < 10))
-          v = uint8_t(60 + s * 20 + ((x + y) & 3));
-      }
-      f.pixels[y * kWidth + x] = v;
-    }
-  return f;
-}
+InputImage Picture(int k) { return MovingShapesPicture(k, kWidth, kHeight); }
 
 // A chord, 22050 Hz stereo.
 std::string WriteSound() {
