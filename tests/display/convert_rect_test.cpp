@@ -34,30 +34,9 @@ TEST_P(ConvertRectRules, MatchesTheRulesOnRandomFramesInBothVariants) {
       const std::vector<uint8_t> frame = ref::RandomBytes(rng, size_t(rc.srcPitch) * rc.frameHeight);
       ref::Surface expected = ref::RandomSurface(rng, rc);
       ref::Surface got = expected;
-      ref::Convert(format,
-                   palette,
-                   expected.origin(),
-                   rc.dstPitch,
-                   rc.dstX,
-                   rc.dstY,
-                   frame.data(),
-                   rc.srcPitch,
-                   rc.srcX,
-                   rc.srcY,
-                   rc.width,
-                   rc.height);
+      ref::ConvertCase(format, palette, expected, rc, frame);
       SetMmxUse(trial % 2);
-      ConvertRect(c,
-                  got.origin(),
-                  rc.dstPitch,
-                  rc.dstX,
-                  rc.dstY,
-                  frame.data(),
-                  rc.srcPitch,
-                  rc.srcX,
-                  rc.srcY,
-                  rc.width,
-                  rc.height);
+      ref::ConvertCase(c, got, rc, frame);
       ASSERT_EQ(got.bytes, expected.bytes) << "round " << round << " trial " << trial;
     }
   }

@@ -146,4 +146,35 @@ Surface RandomSurface(std::mt19937& rng, const RectCase& rc) {
   return s;
 }
 
+void ConvertCase(const PixelConverter* converter, Surface& surface, const RectCase& rc,
+                 const std::vector<uint8_t>& frame) {
+  ConvertRect(converter,
+              surface.origin(),
+              rc.dstPitch,
+              rc.dstX,
+              rc.dstY,
+              frame.data(),
+              rc.srcPitch,
+              rc.srcX,
+              rc.srcY,
+              rc.width,
+              rc.height);
+}
+
+void ConvertCase(uint32_t format, const Palette& palette, Surface& surface, const RectCase& rc,
+                 const std::vector<uint8_t>& frame) {
+  Convert(format,
+          palette,
+          surface.origin(),
+          rc.dstPitch,
+          rc.dstX,
+          rc.dstY,
+          frame.data(),
+          rc.srcPitch,
+          rc.srcX,
+          rc.srcY,
+          rc.width,
+          rc.height);
+}
+
 }  // namespace ref

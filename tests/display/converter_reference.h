@@ -53,4 +53,10 @@ struct Surface {
 // Filled with random bytes, so that untouched bytes are recognisable.
 Surface RandomSurface(std::mt19937& rng, const RectCase& rc);
 
+// The case's rectangle of frame into surface: through the library's converter, or the slow one.
+void ConvertCase(const PixelConverter* converter, Surface& surface, const RectCase& rc,
+                 const std::vector<uint8_t>& frame);
+void ConvertCase(uint32_t format, const Palette& palette, Surface& surface, const RectCase& rc,
+                 const std::vector<uint8_t>& frame);
+
 }  // namespace ref

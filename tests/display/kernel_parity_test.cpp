@@ -45,29 +45,9 @@ TEST_P(KernelParity, VectorAndPlainKernelsWriteTheSameBytesInsideTheRectangleOnl
       ref::Surface before = ref::RandomSurface(rng, rc), plain = before, vector = before;
 
       SetMmxUse(0);
-      ConvertRect(c,
-                  plain.origin(),
-                  rc.dstPitch,
-                  rc.dstX,
-                  rc.dstY,
-                  frame.data(),
-                  rc.srcPitch,
-                  rc.srcX,
-                  rc.srcY,
-                  rc.width,
-                  rc.height);
+      ref::ConvertCase(c, plain, rc, frame);
       SetMmxUse(1);
-      ConvertRect(c,
-                  vector.origin(),
-                  rc.dstPitch,
-                  rc.dstX,
-                  rc.dstY,
-                  frame.data(),
-                  rc.srcPitch,
-                  rc.srcX,
-                  rc.srcY,
-                  rc.width,
-                  rc.height);
+      ref::ConvertCase(c, vector, rc, frame);
 
       ASSERT_EQ(plain.bytes, vector.bytes)
           << "kind " << kind << " trial " << trial << " width " << rc.width << " srcX " << rc.srcX;
