@@ -12,6 +12,8 @@ struct BitReader {
   size_t size;     // readable bytes from base
   uint32_t bits;   // buffered bits, the next one in bit 0
   uint32_t count;  // valid bits in `bits`
+
+  static constexpr uint32_t kPeekReach = 16;  // bits that PeekBits makes available
 };
 
 inline void BitReaderStart(BitReader* r, const uint8_t* data, size_t size) {

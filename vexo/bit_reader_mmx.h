@@ -13,6 +13,8 @@ struct BitReaderMmx {
   size_t size;
   uint64_t bits;
   uint32_t count;
+
+  static constexpr uint32_t kPeekReach = 32;  // bits that PeekBits makes available
 };
 
 inline void BitReaderStart(BitReaderMmx* r, const uint8_t* data, size_t size) {
@@ -50,6 +52,11 @@ inline void BitReaderStart(BitReaderMmx* r, const uint8_t* data, size_t size) {
 
 [[gnu::always_inline]] inline uint32_t PeekBits(BitReaderMmx* r, uint32_t n) {
   BitReaderRefill(r);
+  return uint32_t(r->bits) & ((1u << n) - 1);
+}
+
+// Next n bits of the buffer, of the kPeekReach bits that the last PeekBits made available.
+[[gnu::always_inline]] inline uint32_t PeekBuffered(const BitReaderMmx* r, uint32_t n) {
   return uint32_t(r->bits) & ((1u << n) - 1);
 }
 

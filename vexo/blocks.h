@@ -119,31 +119,35 @@ struct FrameTrees {
 
 template <class W, class Reader>
 [[gnu::always_inline]] inline void MonoRun(Reader* r, const FrameTrees& t, BlockCursor* c, uint32_t blocks) {
+  RecentValues colourValues = LoadRecentValues(t.colour), maskValues = LoadRecentValues(t.mask);
   for (; blocks; --blocks) {
-    uint32_t colours = DecodeWordTree<12>(r, t.colour);
-    uint32_t mask = DecodeWordTree<12>(r, t.mask);
+    uint32_t colours = DecodeWordTree<12>(r, t.colour, colourValues);
+    uint32_t mask = DecodeWordTree<12>(r, t.mask, maskValues);
     uint32_t high = colours >> 8, low = colours & 0xFF;
     W::MonoRows(c->p, c->lineStep, c->rowStep, high, low, mask & 0xFF);
     W::MonoRows(c->p + 2 * c->rowStep, c->lineStep, c->rowStep, high, low, mask >> 8);
     NextBlock<W>(c);
   }
+  StoreRecentValues(t.colour, colourValues);
+  StoreRecentValues(t.mask, maskValues);
 }
 
 template <class W, class Reader>
 [[gnu::always_inline]] inline void FullRun(Reader* r, const FrameTrees& t, BlockCursor* c, uint32_t blocks,
                                            FullMode mode) {
   const int32_t step = c->rowStep;
+  RecentValues v = LoadRecentValues(t.full);
   for (; blocks; --blocks) {
     uint8_t* p = c->p;
     if (mode == FULL_ROWS) {
       for (int row = 0; row < 4; ++row) {
-        uint32_t a = DecodeWordTree<12>(r, t.full);
-        uint32_t b = DecodeWordTree<12>(r, t.full);
+        uint32_t a = DecodeWordTree<12>(r, t.full, v);
+        uint32_t b = DecodeWordTree<12>(r, t.full, v);
         W::Row(p + row * step, c->lineStep, b | (a << 16));
       }
     } else if (mode == FULL_PAIRS) {
-      uint32_t a = DecodeWordTree<12>(r, t.full);
-      uint32_t b = DecodeWordTree<12>(r, t.full);
+      uint32_t a = DecodeWordTree<12>(r, t.full, v);
+      uint32_t b = DecodeWordTree<12>(r, t.full, v);
       uint32_t top = (a & 0xFF) * 0x0101u | ((a >> 8) * 0x0101u) << 16;
       uint32_t bottom = (b & 0xFF) * 0x0101u | ((b >> 8) * 0x0101u) << 16;
       W::Row(p, c->lineStep, top);
@@ -151,10 +155,10 @@ template <class W, class Reader>
       W::Row(p + 2 * step, c->lineStep, bottom);
       W::Row(p + 3 * step, c->lineStep, bottom);
     } else {
-      uint32_t a1 = DecodeWordTree<12>(r, t.full);
-      uint32_t b1 = DecodeWordTree<12>(r, t.full);
-      uint32_t a2 = DecodeWordTree<12>(r, t.full);
-      uint32_t b2 = DecodeWordTree<12>(r, t.full);
+      uint32_t a1 = DecodeWordTree<12>(r, t.full, v);
+      uint32_t b1 = DecodeWordTree<12>(r, t.full, v);
+      uint32_t a2 = DecodeWordTree<12>(r, t.full, v);
+      uint32_t b2 = DecodeWordTree<12>(r, t.full, v);
       W::Row(p, c->lineStep, b1 | (a1 << 16));
       W::Row(p + step, c->lineStep, b1 | (a1 << 16));
       W::Row(p + 2 * step, c->lineStep, b2 | (a2 << 16));
@@ -162,6 +166,7 @@ template <class W, class Reader>
     }
     NextBlock<W>(c);
   }
+  StoreRecentValues(t.full, v);
 }
 
 // Fills whole lines of as many blocks as remain in the run and the block row at once.

@@ -142,6 +142,19 @@ uint32_t NodeEntry(TreeStorage* s, int k, const uint32_t* node, uint32_t bits) {
   return (w & 0xFFFF0000u) | LookupLeaf | bits;
 }
 
+// 1 when entry e leads to a leaf that no slot rewrites: its word does not change while decoding.
+bool StaticLeaf(TreeStorage* s, int k, uint32_t e) {
+  if (e & LookupLeaf) return true;
+  const uint32_t offset = e >> 8;
+  const TreeDescriptor& d = s->tree[k];
+  return !Inner(s, TreeWord(s, offset)) && offset != d.slot[0] && offset != d.slot[1] && offset != d.slot[2];
+}
+
+// The word of a static leaf's entry.
+uint32_t StaticWord(TreeStorage* s, uint32_t e) {
+  return e & LookupLeaf ? (e & 0xFFFF0000u) | (e >> 16) : *TreeWord(s, e >> 8);
+}
+
 // Entries over `width` bits from node, depth of them used so far with the bits `prefix`.
 void FillTable(TreeStorage* s, int k, uint32_t* table, uint32_t width, const uint32_t* node, uint32_t depth,
                uint32_t prefix) {
@@ -202,9 +215,13 @@ void FillLongCodes(TreeStorage* s, int k) {
     const uint32_t w = width[i] < cap ? width[i] : cap;
     uint32_t* second = area + next;
     FillTable(s, k, second, w, TreeWord(s, table[i] >> 8), 0, 0);
-    bool uniform = true;
-    for (uint32_t j = 0; j < (1u << w); ++j) uniform &= (second[j] & 0xFF) == w;
-    table[i] = (next << 14) | (w << 10) | LookupLong | (uniform ? LookupUniform : 0) | bits;
+    // A table whose codes all end on static leaves after w bits holds their words.
+    bool words = true;
+    for (uint32_t j = 0; j < (1u << w) && words; ++j) words = (second[j] & 0xFF) == w && StaticLeaf(s, k, second[j]);
+    if (words) {
+      for (uint32_t j = 0; j < (1u << w); ++j) second[j] = StaticWord(s, second[j]);
+    }
+    table[i] = (next << 14) | (w << 10) | (words ? LookupWords | (bits + w) : LookupLong | bits);
     next += 1u << w;
   }
 }

@@ -42,16 +42,20 @@ inline uint32_t TreeStorageSize() { return 53352; }
 uint32_t TreeStorageBytes(uint32_t size0, uint32_t size1, uint32_t size2, uint32_t size3);
 
 // Lookup entries, in the L-bit lookups and the second-level tables; bits 0-7 the bits
-// consumed. Three forms, told apart by bits 8-9:
+// consumed. Four forms, told apart by bits 8-9:
 // - 0: bits 8-31 the byte offset, from the storage start, of the node reached (an escape
 //   leaf, a leaf whose value was remapped, or an inner node below a second-level table);
 // - LookupLeaf: bits 16-31 the value of a leaf whose word is value * 0x10001;
 // - LookupLong (L-bit lookups only): the L bits end on an inner node; bits 10-13 the
 //   width S of its second-level table, bits 14-31 the table's first entry in the tree's
-//   long-code area; LookupUniform set when every entry of that table consumes S bits.
-constexpr uint32_t LookupUniform = 0x80;
+//   long-code area;
+// - LookupWords (L-bit lookups only): as LookupLong, but every code below the node is
+//   L + S bits long (bits 0-7) and ends on a leaf that no slot rewrites; the table holds
+//   their words.
+// Bit 8 set: bits 0-7 are the whole length of the code.
 constexpr uint32_t LookupLeaf = 0x100;
 constexpr uint32_t LookupLong = 0x200;
+constexpr uint32_t LookupWords = 0x300;
 
 // Long-code area of a tree whose nodes may lie deeper than its L-bit lookup: the
 // second-level tables, at most 2^L + (leaves it can hold) entries in all, each as wide as
@@ -103,44 +107,87 @@ struct WordTreeCursor {
 
 WordTreeCursor TreeCursor(TreeStorage* storage, int k);
 
-// The leaf word that a leaf or node entry leads to (its bits already consumed), walking
-// bit by bit below an inner node.
+// The three recent values of a tree while a run decodes, kept out of memory.
+struct RecentValues {
+  uint32_t v0, v1, v2;
+};
+
+inline RecentValues LoadRecentValues(const WordTreeCursor& t) { return RecentValues{*t.slot0, *t.slot1, *t.slot2}; }
+
+inline void StoreRecentValues(const WordTreeCursor& t, const RecentValues& v) {
+  *t.slot0 = v.v0;
+  *t.slot1 = v.v1;
+  *t.slot2 = v.v2;
+}
+
+// The leaf word at node, walking on bit by bit while the node is inner; a slot's word
+// from the recent values.
 template <class Reader>
-[[gnu::always_inline]] inline uint32_t EntryWord(Reader* r, const WordTreeCursor& t, uint32_t e) {
-  if (e & LookupLeaf) return (e & 0xFFFF0000u) | (e >> 16);
-  const uint32_t* node = reinterpret_cast<const uint32_t*>(t.base + (e >> 8));
+[[gnu::always_inline]] inline uint32_t WalkOn(Reader* r, const WordTreeCursor& t, const RecentValues& v,
+                                              const uint32_t* node) {
   uint32_t w = *node;
   while ((w & 0xFFFF) == t.marker) [[unlikely]] {
       node = ReadBit(r) ? node + 2 * (w >> 16) : node + 1;
       w = *node;
     }
-  return w;
+  if (node == t.slot0) return v.v0;
+  if (node == t.slot1) return v.v1;
+  return node == t.slot2 ? v.v2 : w;
 }
 
-// Decodes one value with an L-bit lookup and updates the recent-value slots.
+// The leaf word that a leaf or node entry leads to (its bits already consumed).
+template <class Reader>
+[[gnu::always_inline]] inline uint32_t EntryWord(Reader* r, const WordTreeCursor& t, const RecentValues& v,
+                                                 uint32_t e) {
+  if (e & LookupLeaf) return (e & 0xFFFF0000u) | (e >> 16);
+  return WalkOn(r, t, v, reinterpret_cast<const uint32_t*>(t.base + (e >> 8)));
+}
+
+// Decodes one value with an L-bit lookup and updates the recent values.
 template <uint32_t L, class Reader>
-[[gnu::always_inline]] inline uint32_t DecodeWordTree(Reader* r, const WordTreeCursor& t) {
-  uint32_t e = t.lookup[PeekBits(r, L)];
-  if (e & LookupLong) {
-    SkipBits(r, L);
-    const uint32_t width = (e >> 10) & 15;
-    const uint32_t* next = &t.longCodes[(e >> 14) + PeekBits(r, width)];
-    if (e & LookupUniform) {
-      // The length is known before the entry arrives: the next code can start meanwhile.
-      SkipBits(r, width);
-      e = *next;
+[[gnu::always_inline]] inline uint32_t DecodeWordTree(Reader* r, const WordTreeCursor& t, RecentValues& v) {
+  const uint32_t e = t.lookup[PeekBits(r, L)];
+  uint32_t w;
+  if (e & LookupLeaf) {
+    if (e & LookupLong) {
+      const uint32_t width = (e >> 10) & 15;
+      uint32_t second;
+      if constexpr (Reader::kPeekReach >= L + 12) {
+        // The whole length is known before the word arrives: the next code can start meanwhile.
+        second = (PeekBuffered(r, L + 12) >> L) & ((1u << width) - 1);
+        SkipBits(r, e & 0xFF);
+      } else {
+        SkipBits(r, L);
+        second = PeekBits(r, width);
+        SkipBits(r, width);
+      }
+      w = t.longCodes[(e >> 14) + second];
     } else {
-      e = *next;
       SkipBits(r, e & 0xFF);
+      w = (e & 0xFFFF0000u) | (e >> 16);
     }
+  } else if (e & LookupLong) {
+    SkipBits(r, L);
+    const uint32_t next = t.longCodes[(e >> 14) + PeekBits(r, (e >> 10) & 15)];
+    SkipBits(r, next & 0xFF);
+    w = EntryWord(r, t, v, next);
   } else {
     SkipBits(r, e & 0xFF);
+    w = WalkOn(r, t, v, reinterpret_cast<const uint32_t*>(t.base + (e >> 8)));
   }
-  const uint32_t w = EntryWord(r, t, e);
-  if (w != *t.slot0) {
-    *t.slot2 = *t.slot1;
-    *t.slot1 = *t.slot0;
-    *t.slot0 = w;
+  if (w != v.v0) {
+    v.v2 = v.v1;
+    v.v1 = v.v0;
+    v.v0 = w;
   }
   return w >> 16;
+}
+
+// Decodes one value with the recent values in their slots.
+template <uint32_t L, class Reader>
+[[gnu::always_inline]] inline uint32_t DecodeWordTree(Reader* r, const WordTreeCursor& t) {
+  RecentValues v = LoadRecentValues(t);
+  const uint32_t value = DecodeWordTree<L>(r, t, v);
+  StoreRecentValues(t, v);
+  return value;
 }
