@@ -54,7 +54,7 @@ void CheckTreeDecoding(TreeStorage* trees, const uint8_t* data, size_t size) {
     BitReaderMmx r;
     BitReaderStart(&r, data, size);
     for (uint32_t v : expected) {
-      if ((k == 3 ? DecodeWordTree<10>(&r, cursor) : DecodeWordTree<12>(&r, cursor)) != v) __builtin_trap();
+      if (DecodeTreeValue(&r, cursor, k) != v) __builtin_trap();
     }
     if (r.at * 8 - r.count != walk.at * 8 - walk.count) __builtin_trap();
   }

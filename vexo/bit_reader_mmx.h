@@ -11,6 +11,7 @@ struct BitReaderMmx {
   const uint8_t* base;
   size_t at;
   size_t size;
+  size_t loadEnd;  // 8-byte loads start below it: size - 7, or 0 for fewer than 8 bytes
   uint64_t bits;
   uint32_t count;
 
@@ -21,6 +22,7 @@ inline void BitReaderStart(BitReaderMmx* r, const uint8_t* data, size_t size) {
   r->base = data;
   r->at = 0;
   r->size = size;
+  r->loadEnd = size >= 8 ? size - 7 : 0;
   r->bits = 0;
   r->count = 0;
 }
@@ -37,9 +39,10 @@ inline void BitReaderStart(BitReaderMmx* r, const uint8_t* data, size_t size) {
   return r;
 }
 
-[[gnu::always_inline]] inline void BitReaderRefill(BitReaderMmx* r) {
-  if (r->count >= 32) return;
-  if (r->size >= 8 && r->at <= r->size - 8) {
+// Fills the buffer to at least 56 bits (bits past its count are always the next bits of
+// the data, so loading them again changes nothing).
+[[gnu::always_inline]] inline void BitReaderFill(BitReaderMmx* r) {
+  if (r->at < r->loadEnd) [[likely]] {
     uint64_t v;
     std::memcpy(&v, r->base + r->at, 8);
     r->bits |= v << r->count;
@@ -48,6 +51,10 @@ inline void BitReaderStart(BitReaderMmx* r, const uint8_t* data, size_t size) {
     return;
   }
   *r = BitReaderRefillTail(*r);
+}
+
+[[gnu::always_inline]] inline void BitReaderRefill(BitReaderMmx* r) {
+  if (r->count < 32) BitReaderFill(r);
 }
 
 [[gnu::always_inline]] inline uint32_t PeekBits(BitReaderMmx* r, uint32_t n) {

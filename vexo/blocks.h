@@ -121,8 +121,8 @@ template <class W, class Reader>
 [[gnu::always_inline]] inline void MonoRun(Reader* r, const FrameTrees& t, BlockCursor* c, uint32_t blocks) {
   RecentValues colourValues = LoadRecentValues(t.colour), maskValues = LoadRecentValues(t.mask);
   for (; blocks; --blocks) {
-    uint32_t colours = DecodeWordTree<12>(r, t.colour, colourValues);
-    uint32_t mask = DecodeWordTree<12>(r, t.mask, maskValues);
+    uint32_t colours = DecodeWordTree<TreeLookupBits[1]>(r, t.colour, colourValues);
+    uint32_t mask = DecodeWordTree<TreeLookupBits[0]>(r, t.mask, maskValues);
     uint32_t high = colours >> 8, low = colours & 0xFF;
     W::MonoRows(c->p, c->lineStep, c->rowStep, high, low, mask & 0xFF);
     W::MonoRows(c->p + 2 * c->rowStep, c->lineStep, c->rowStep, high, low, mask >> 8);
@@ -132,22 +132,27 @@ template <class W, class Reader>
   StoreRecentValues(t.mask, maskValues);
 }
 
-template <class W, class Reader>
-[[gnu::always_inline]] inline void FullRun(Reader* r, const FrameTrees& t, BlockCursor* c, uint32_t blocks,
-                                           FullMode mode) {
+// Two values of the full-block tree, the first in the high half; a wide reader fills
+// its buffer once for both.
+template <bool Recent, class Reader>
+[[gnu::always_inline]] inline uint32_t FullPair(Reader* r, const WordTreeCursor& t, RecentValues& v) {
+  constexpr bool kFilled = Reader::kPeekReach >= 32;
+  if constexpr (kFilled) BitReaderFill(r);
+  const uint32_t a = DecodeWord<TreeLookupBits[2], kFilled, Recent>(r, t, v);
+  return a << 16 | DecodeWord<TreeLookupBits[2], kFilled, Recent>(r, t, v);
+}
+
+template <class W, bool Recent, class Reader>
+[[gnu::always_inline]] inline void FullBlocks(Reader* r, const WordTreeCursor& t, RecentValues& v, BlockCursor* c,
+                                              uint32_t blocks, FullMode mode) {
   const int32_t step = c->rowStep;
-  RecentValues v = LoadRecentValues(t.full);
   for (; blocks; --blocks) {
     uint8_t* p = c->p;
     if (mode == FULL_ROWS) {
-      for (int row = 0; row < 4; ++row) {
-        uint32_t a = DecodeWordTree<12>(r, t.full, v);
-        uint32_t b = DecodeWordTree<12>(r, t.full, v);
-        W::Row(p + row * step, c->lineStep, b | (a << 16));
-      }
+#pragma GCC unroll 4
+      for (int row = 0; row < 4; ++row) W::Row(p + row * step, c->lineStep, FullPair<Recent>(r, t, v));
     } else if (mode == FULL_PAIRS) {
-      uint32_t a = DecodeWordTree<12>(r, t.full, v);
-      uint32_t b = DecodeWordTree<12>(r, t.full, v);
+      const uint32_t ab = FullPair<Recent>(r, t, v), a = ab >> 16, b = ab & 0xFFFF;
       uint32_t top = (a & 0xFF) * 0x0101u | ((a >> 8) * 0x0101u) << 16;
       uint32_t bottom = (b & 0xFF) * 0x0101u | ((b >> 8) * 0x0101u) << 16;
       W::Row(p, c->lineStep, top);
@@ -155,18 +160,26 @@ template <class W, class Reader>
       W::Row(p + 2 * step, c->lineStep, bottom);
       W::Row(p + 3 * step, c->lineStep, bottom);
     } else {
-      uint32_t a1 = DecodeWordTree<12>(r, t.full, v);
-      uint32_t b1 = DecodeWordTree<12>(r, t.full, v);
-      uint32_t a2 = DecodeWordTree<12>(r, t.full, v);
-      uint32_t b2 = DecodeWordTree<12>(r, t.full, v);
-      W::Row(p, c->lineStep, b1 | (a1 << 16));
-      W::Row(p + step, c->lineStep, b1 | (a1 << 16));
-      W::Row(p + 2 * step, c->lineStep, b2 | (a2 << 16));
-      W::Row(p + 3 * step, c->lineStep, b2 | (a2 << 16));
+      const uint32_t first = FullPair<Recent>(r, t, v), second = FullPair<Recent>(r, t, v);
+      W::Row(p, c->lineStep, first);
+      W::Row(p + step, c->lineStep, first);
+      W::Row(p + 2 * step, c->lineStep, second);
+      W::Row(p + 3 * step, c->lineStep, second);
     }
     NextBlock<W>(c);
   }
-  StoreRecentValues(t.full, v);
+}
+
+template <class W, class Reader>
+[[gnu::always_inline]] inline void FullRun(Reader* r, const FrameTrees& t, BlockCursor* c, uint32_t blocks,
+                                           FullMode mode) {
+  RecentValues v = LoadRecentValues(t.full);
+  if (t.full.escapes) {
+    FullBlocks<W, true>(r, t.full, v, c, blocks, mode);
+    StoreRecentValues(t.full, v);
+  } else {
+    FullBlocks<W, false>(r, t.full, v, c, blocks, mode);
+  }
 }
 
 // Fills whole lines of as many blocks as remain in the run and the block row at once.

@@ -38,7 +38,7 @@ const char* DecodeBlocks(const uint8_t* data, size_t size, TreeStorage* trees, O
   uint32_t done = 0;
   while (done < total) {
     if (BitReaderOverrun(&r)) return kTruncated;
-    uint32_t v = DecodeWordTree<10>(&r, t.type);
+    uint32_t v = DecodeWordTree<TreeLookupBits[3]>(&r, t.type);
     uint32_t n = RunLength[(v >> 2) & 63];
     if (n > total - done) n = total - done;
     switch (v & 3) {

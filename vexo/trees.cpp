@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr uint32_t kLookupBits[4] = {12, 12, 12, 10};
 constexpr uint32_t kMaxStorage = 0xFFFFFF;      // lookup entries hold 24-bit offsets
 constexpr uint32_t kMaxSecondBits = 12;         // widest second-level table
 constexpr uint32_t kMaxLongEntries = 1u << 18;  // long entries address 18-bit table starts
@@ -173,9 +172,9 @@ uint64_t LongCodeAreasStart(const uint32_t* sizes) {
 }
 
 uint32_t* LongCodeArea(TreeStorage* s, int k) {
-  if (!LongCodeAreaBytes(s->size[k], kLookupBits[k])) return nullptr;
+  if (!LongCodeAreaBytes(s->size[k], TreeLookupBits[k])) return nullptr;
   uint8_t* p = reinterpret_cast<uint8_t*>(s) + LongCodeAreasStart(s->size);
-  for (int j = 0; j < k; ++j) p += LongCodeAreaBytes(s->size[j], kLookupBits[j]);
+  for (int j = 0; j < k; ++j) p += LongCodeAreaBytes(s->size[j], TreeLookupBits[j]);
   return reinterpret_cast<uint32_t*>(p);
 }
 
@@ -193,7 +192,7 @@ uint32_t SubtreeDepth(const TreeStorage* s, const uint32_t* node, uint32_t limit
 void FillLongCodes(TreeStorage* s, int k) {
   uint32_t* area = LongCodeArea(s, k);
   if (!area) return;
-  const uint32_t bits = kLookupBits[k];
+  const uint32_t bits = TreeLookupBits[k];
   uint32_t* table = Lookup(s, k);
   uint8_t width[4096];
   uint64_t tables[kMaxSecondBits + 1] = {};
@@ -227,7 +226,7 @@ void FillLongCodes(TreeStorage* s, int k) {
 }
 
 void FillLookups(TreeStorage* s, int k) {
-  FillTable(s, k, Lookup(s, k), kLookupBits[k], TreeNodes(s, k), 0, 0);
+  FillTable(s, k, Lookup(s, k), TreeLookupBits[k], TreeNodes(s, k), 0, 0);
   FillLongCodes(s, k);
 }
 
@@ -249,13 +248,17 @@ void RefillLookups(TreeStorage* storage) {
 
 WordTreeCursor TreeCursor(TreeStorage* storage, int k) {
   const TreeDescriptor& d = storage->tree[k];
+  // A slot is a leaf of the tree, or a word just past its nodes when no leaf escapes to it.
+  const uint32_t end = NodeOffset(storage, k) + 4 * storage->nodeCount[k];
+  const bool escapes = d.slot[0] < end || d.slot[1] < end || d.slot[2] < end;
   return WordTreeCursor{Lookup(storage, k),
                         reinterpret_cast<const uint8_t*>(storage),
                         LongCodeArea(storage, k),
                         TreeWord(storage, d.slot[0]),
                         TreeWord(storage, d.slot[1]),
                         TreeWord(storage, d.slot[2]),
-                        storage->marker};
+                        storage->marker,
+                        escapes};
 }
 
 uint32_t TreeStorageBytes(uint32_t size0, uint32_t size1, uint32_t size2, uint32_t size3) {
@@ -263,7 +266,7 @@ uint32_t TreeStorageBytes(uint32_t size0, uint32_t size1, uint32_t size2, uint32
   if (total > kMaxStorage) return 0;
   const uint32_t sizes[4] = {size0, size1, size2, size3};
   uint64_t areas = 0;
-  for (int k = 0; k < 4; ++k) areas += LongCodeAreaBytes(sizes[k], kLookupBits[k]);
+  for (int k = 0; k < 4; ++k) areas += LongCodeAreaBytes(sizes[k], TreeLookupBits[k]);
   return uint32_t(areas ? LongCodeAreasStart(sizes) + areas : total);
 }
 

@@ -34,6 +34,11 @@ static_assert(sizeof(TreeStorage) == 53352, "fixed part of the tree storage");
 
 constexpr uint32_t TreeWorkSize = 4096;  // work area before the trees block
 
+// Bits of each tree's first lookup. The full-block tree uses the first 1024 entries of
+// lookup2: its codes are often long, and a smaller first table stays in the first-level
+// cache beside the second-level tables.
+inline constexpr uint32_t TreeLookupBits[4] = {12, 12, 10, 10};
+
 inline uint32_t TreeStorageSize() { return 53352; }
 
 // Bytes of a TreeStorage for the four node-storage sizes: the fixed part, the node
@@ -103,6 +108,7 @@ struct WordTreeCursor {
   uint32_t* slot1;
   uint32_t* slot2;
   uint32_t marker;
+  bool escapes;  // a leaf of the tree gives a recent value
 };
 
 WordTreeCursor TreeCursor(TreeStorage* storage, int k);
@@ -143,12 +149,19 @@ template <class Reader>
   return WalkOn(r, t, v, reinterpret_cast<const uint32_t*>(t.base + (e >> 8)));
 }
 
-// Decodes one value with an L-bit lookup and updates the recent values.
-template <uint32_t L, class Reader>
-[[gnu::always_inline]] inline uint32_t DecodeWordTree(Reader* r, const WordTreeCursor& t, RecentValues& v) {
-  const uint32_t e = t.lookup[PeekBits(r, L)];
+// Decodes one value with an L-bit lookup and updates the recent values; Filled: the reader
+// holds at least L + 12 bits (a wide reader after BitReaderFill); Recent: false for a tree
+// without escapes, whose recent values nothing reads.
+template <uint32_t L, bool Filled, bool Recent = true, class Reader>
+[[gnu::always_inline]] inline uint32_t DecodeWord(Reader* r, const WordTreeCursor& t, RecentValues& v) {
+  uint32_t e;
+  if constexpr (Filled) {
+    e = t.lookup[PeekBuffered(r, L)];
+  } else {
+    e = t.lookup[PeekBits(r, L)];
+  }
   uint32_t w;
-  if (e & LookupLeaf) {
+  if (e & LookupLeaf) [[likely]] {
     if (e & LookupLong) {
       const uint32_t width = (e >> 10) & 15;
       uint32_t second;
@@ -175,12 +188,17 @@ template <uint32_t L, class Reader>
     SkipBits(r, e & 0xFF);
     w = WalkOn(r, t, v, reinterpret_cast<const uint32_t*>(t.base + (e >> 8)));
   }
-  if (w != v.v0) {
+  if (Recent && w != v.v0) {
     v.v2 = v.v1;
     v.v1 = v.v0;
     v.v0 = w;
   }
   return w >> 16;
+}
+
+template <uint32_t L, class Reader>
+[[gnu::always_inline]] inline uint32_t DecodeWordTree(Reader* r, const WordTreeCursor& t, RecentValues& v) {
+  return DecodeWord<L, false>(r, t, v);
 }
 
 // Decodes one value with the recent values in their slots.
@@ -190,4 +208,13 @@ template <uint32_t L, class Reader>
   const uint32_t value = DecodeWordTree<L>(r, t, v);
   StoreRecentValues(t, v);
   return value;
+}
+
+// Decodes one value of tree k (0 to 3) with its lookup.
+template <class Reader>
+inline uint32_t DecodeTreeValue(Reader* r, const WordTreeCursor& t, int k) {
+  static_assert(TreeLookupBits[0] == TreeLookupBits[1]);
+  if (k == 2) return DecodeWordTree<TreeLookupBits[2]>(r, t);
+  if (k == 3) return DecodeWordTree<TreeLookupBits[3]>(r, t);
+  return DecodeWordTree<TreeLookupBits[0]>(r, t);
 }

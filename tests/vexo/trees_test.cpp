@@ -79,7 +79,7 @@ TEST(WordTree, SingleLeafDecodesWithZeroBits) {
   BitReader r;
   BitReaderStart(&r, data.data(), data.size());
   WordTreeCursor c = TreeCursor(s, 2);
-  EXPECT_EQ(DecodeWordTree<12>(&r, c), 0x1234u);
+  EXPECT_EQ(DecodeTreeValue(&r, c, 2), 0x1234u);
   EXPECT_EQ(ReadBits(&r, 8), 0xFFu);  // nothing was consumed
 }
 
@@ -103,11 +103,11 @@ TEST(WordTree, CodesLongerThanTheLookupContinueBitByBit) {
     BitReaderStart(&r, data.data(), data.size());
     BitReaderStart(&m, data.data(), data.size());
     for (uint16_t v : order) {
-      EXPECT_EQ(k == 3 ? DecodeWordTree<10>(&r, c) : DecodeWordTree<12>(&r, c), v);
+      EXPECT_EQ(DecodeTreeValue(&r, c, k), v);
     }
     ResetRecentValues(s);
     for (uint16_t v : order) {
-      EXPECT_EQ(k == 3 ? DecodeWordTree<10>(&m, c) : DecodeWordTree<12>(&m, c), v);
+      EXPECT_EQ(DecodeTreeValue(&m, c, k), v);
     }
     EXPECT_EQ(ReadBits(&r, 10), 0x2A5u);
     EXPECT_EQ(ReadBits(&m, 10), 0x2A5u);
@@ -193,8 +193,7 @@ TEST(WordTree, LongCodesDecodeAsTheWalkFromTheRoot) {
           ResetRecentValues(s);
           BitReaderStart(r, data.data(), data.size());
           std::vector<uint32_t> got;
-          for (int i = 0; i < 6000; ++i)
-            got.push_back(k == 3 ? DecodeWordTree<10>(r, cursor) : DecodeWordTree<12>(r, cursor));
+          for (int i = 0; i < 6000; ++i) got.push_back(DecodeTreeValue(r, cursor, k));
           EXPECT_EQ(got, expected) << c.name << ", tree " << k << ", pass " << pass;
           EXPECT_EQ(ReadBits(r, 10), 0x2A5u) << c.name << ", tree " << k << ", pass " << pass;
         };
@@ -248,6 +247,22 @@ TEST(RecentValues, EscapesProduceZeroAfterTheResetAndFollowTheDecodedValues) {
   EXPECT_EQ(t.Decode({0xE000, 0xE002}), (std::vector<uint32_t>{0x0D0D, 0x0D0D}));
   ResetRecentValues(t.s());
   EXPECT_EQ(t.Slots(), (std::array<uint32_t, 3>{0, 0, 0}));
+}
+
+// The block routines skip the recent values of a tree that no leaf escapes to.
+TEST(RecentValues, ACursorTellsWhetherALeafEscapes) {
+  const CodeTree tree = CodeTree::Balanced({0x0A0A, 0x0B0B, 0xE000, 0x0F0F});
+  const struct {
+    std::array<uint16_t, 3> escapes;
+    bool expected;
+  } cases[] = {{{0xFFF0, 0xFFF1, 0xFFF2}, false}, {{0xE000, 0xFFF1, 0xFFF2}, true}, {{0xFFF0, 0xFFF1, 0xE000}, true}};
+  for (const auto& c : cases) {
+    for (int k : {1, 2}) {
+      OneTree one(k, tree, c.escapes);
+      ASSERT_TRUE(one.built.ok) << one.built.reason;
+      EXPECT_EQ(TreeCursor(one.built.storage(), k).escapes, c.expected) << "tree " << k << ", " << c.escapes[0];
+    }
+  }
 }
 
 TEST(RecentValues, EqualEscapesGiveTheLowerSlotAndAPrivateWordForTheOther) {
