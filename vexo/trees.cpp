@@ -150,9 +150,7 @@ bool StaticLeaf(TreeStorage* s, int k, uint32_t e) {
 }
 
 // The word of a static leaf's entry.
-uint32_t StaticWord(TreeStorage* s, uint32_t e) {
-  return e & LookupLeaf ? (e & 0xFFFF0000u) | (e >> 16) : *TreeWord(s, e >> 8);
-}
+uint32_t StaticWord(TreeStorage* s, uint32_t e) { return e & LookupLeaf ? LeafEntryWord(e) : *TreeWord(s, e >> 8); }
 
 // Entries over `width` bits from node, depth of them used so far with the bits `prefix`.
 void FillTable(TreeStorage* s, int k, uint32_t* table, uint32_t width, const uint32_t* node, uint32_t depth,

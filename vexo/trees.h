@@ -141,11 +141,14 @@ template <class Reader>
   return node == t.slot2 ? v.v2 : w;
 }
 
+// The word of a LookupLeaf entry's leaf.
+inline uint32_t LeafEntryWord(uint32_t e) { return (e & 0xFFFF0000u) | (e >> 16); }
+
 // The leaf word that a leaf or node entry leads to (its bits already consumed).
 template <class Reader>
 [[gnu::always_inline]] inline uint32_t EntryWord(Reader* r, const WordTreeCursor& t, const RecentValues& v,
                                                  uint32_t e) {
-  if (e & LookupLeaf) return (e & 0xFFFF0000u) | (e >> 16);
+  if (e & LookupLeaf) return LeafEntryWord(e);
   return WalkOn(r, t, v, reinterpret_cast<const uint32_t*>(t.base + (e >> 8)));
 }
 
@@ -177,7 +180,7 @@ template <uint32_t L, bool Filled, bool Recent = true, class Reader>
       w = t.longCodes[(e >> 14) + second];
     } else {
       SkipBits(r, e & 0xFF);
-      w = (e & 0xFFFF0000u) | (e >> 16);
+      w = LeafEntryWord(e);
     }
   } else if (e & LookupLong) {
     SkipBits(r, L);
@@ -186,7 +189,7 @@ template <uint32_t L, bool Filled, bool Recent = true, class Reader>
     w = EntryWord(r, t, v, next);
   } else {
     SkipBits(r, e & 0xFF);
-    w = WalkOn(r, t, v, reinterpret_cast<const uint32_t*>(t.base + (e >> 8)));
+    w = EntryWord(r, t, v, e);
   }
   if (Recent && w != v.v0) {
     v.v2 = v.v1;
