@@ -7,6 +7,7 @@
 
 #include "audio/dsound_volume.h"
 #include "audio/dsound_driver.h"
+#include "audio/sound_busy.h"
 #include "audio/sound_driver.h"
 #include "audio/waveout_driver.h"
 #include "audio/sound_track.h"
@@ -229,8 +230,13 @@ TEST_F(SoundDrivers, DirectSoundPlayedBytesNeverGoDown) {
   for (int i = 0; i < 80; ++i) {
     if (i == 40) t.Queue(3000);  // after it ran dry and stopped
     uint32_t p = InstalledSoundDriver.played_bytes(t.s);
+    uint32_t written;
+    {
+      SoundBusyHold hold;  // no service pass writes the total meanwhile
+      written = t.s->dsWrittenTotal;
+    }
     EXPECT_GE(p, previous) << "pass " << i;
-    EXPECT_LE(p, t.s->dsWrittenTotal);
+    EXPECT_LE(p, written);
     previous = p;
     SleepMs(10);
   }
