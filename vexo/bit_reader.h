@@ -43,6 +43,11 @@ inline void BitReaderStart(BitReader* r, const uint8_t* data, size_t size) {
   return r->bits & ((1u << n) - 1);
 }
 
+// The entry at the next n bits (n <= 16) of a table of 2^n entries.
+[[gnu::always_inline]] inline uint32_t PeekEntry(BitReader* r, const uint32_t* table, uint32_t n) {
+  return table[PeekBits(r, n)];
+}
+
 // Consumes n bits (n <= 16) that a PeekBits of at least n made available.
 [[gnu::always_inline]] inline void SkipBits(BitReader* r, uint32_t n) {
   r->bits >>= n;

@@ -132,14 +132,29 @@ template <class W, class Reader>
   StoreRecentValues(t.mask, maskValues);
 }
 
-// Two values of the full-block tree, the first in the high half; a wide reader fills
-// its buffer once for both.
+// A wide reader holds at least this many bits when a full-block pair starts (see FullPair).
+template <class Reader>
+[[gnu::always_inline]] inline void FullRunStart(Reader* r) {
+  if constexpr (Reader::kPeekReach >= 32) BitReaderRefill(r);
+}
+
+// Two values of the full-block tree, the first in the high half. A wide reader fills its
+// buffer once for both, and looks the first value up in the bits it already holds, while
+// the fill is under way: a pair starts with at least L of them, as a fill leaves kFillLeast, a code
+// past the second-level tables kPeekReach, and a code L + 12 or fewer.
 template <bool Recent, class Reader>
 [[gnu::always_inline]] inline uint32_t FullPair(Reader* r, const WordTreeCursor& t, RecentValues& v) {
-  constexpr bool kFilled = Reader::kPeekReach >= 32;
-  if constexpr (kFilled) BitReaderFill(r);
-  const uint32_t a = DecodeWord<TreeLookupBits[2], kFilled, Recent>(r, t, v);
-  return a << 16 | DecodeWord<TreeLookupBits[2], kFilled, Recent>(r, t, v);
+  constexpr uint32_t L = TreeLookupBits[2];
+  if constexpr (Reader::kPeekReach >= 32) {
+    static_assert(Reader::kFillLeast - 2 * (L + 12) >= L && Reader::kPeekReach - (L + 12) >= L);
+    const uint32_t e = BufferedEntry(r, t.lookup, L);
+    BitReaderFill(r);
+    const uint32_t a = DecodeWordFrom<L, true, Recent>(r, t, v, e);
+    return a << 16 | DecodeWord<L, true, Recent>(r, t, v);
+  } else {
+    const uint32_t a = DecodeWord<L, false, Recent>(r, t, v);
+    return a << 16 | DecodeWord<L, false, Recent>(r, t, v);
+  }
 }
 
 template <class W, bool Recent, class Reader>
@@ -174,6 +189,7 @@ template <class W, class Reader>
 [[gnu::always_inline]] inline void FullRun(Reader* r, const FrameTrees& t, BlockCursor* c, uint32_t blocks,
                                            FullMode mode) {
   RecentValues v = LoadRecentValues(t.full);
+  FullRunStart(r);
   if (t.full.escapes) {
     FullBlocks<W, true>(r, t.full, v, c, blocks, mode);
     StoreRecentValues(t.full, v);

@@ -152,37 +152,44 @@ template <class Reader>
   return WalkOn(r, t, v, reinterpret_cast<const uint32_t*>(t.base + (e >> 8)));
 }
 
-// Decodes one value with an L-bit lookup and updates the recent values; Filled: the reader
-// holds at least L + 12 bits (a wide reader after BitReaderFill); Recent: false for a tree
-// without escapes, whose recent values nothing reads.
-template <uint32_t L, bool Filled, bool Recent = true, class Reader>
-[[gnu::always_inline]] inline uint32_t DecodeWord(Reader* r, const WordTreeCursor& t, RecentValues& v) {
-  uint32_t e;
-  if constexpr (Filled) {
-    e = t.lookup[PeekBuffered(r, L)];
-  } else {
-    e = t.lookup[PeekBits(r, L)];
+// The value of leaf word w, after moving it to the front of the recent values (Recent).
+template <bool Recent>
+[[gnu::always_inline]] inline uint32_t TakeWord(RecentValues& v, uint32_t w) {
+  if (Recent && w != v.v0) {
+    v.v2 = v.v1;
+    v.v1 = v.v0;
+    v.v0 = w;
+  }
+  return w >> 16;
+}
+
+// Decodes one value from its first-level entry e (the entry of the reader's next L bits)
+// and updates the recent values; Filled: the reader holds at least L + 12 bits (a wide
+// reader after BitReaderFill), and keeps at least kPeekReach after a code that went past
+// the second-level tables; Recent: false for a tree without escapes, whose recent values
+// nothing reads.
+template <uint32_t L, bool Filled, bool Recent, class Reader>
+[[gnu::always_inline]] inline uint32_t DecodeWordFrom(Reader* r, const WordTreeCursor& t, RecentValues& v, uint32_t e) {
+  if ((e & (LookupLeaf | LookupLong)) == LookupLeaf) [[likely]] {
+    SkipBits(r, e & 0xFF);
+    return TakeWord<Recent>(v, LeafEntryWord(e));
+  }
+  if (e & LookupLeaf) {
+    const uint32_t width = (e >> 10) & 15;
+    uint32_t second;
+    if constexpr (Reader::kPeekReach >= L + 12) {
+      // The whole length is known before the word arrives: the next code can start meanwhile.
+      second = (PeekBuffered(r, L + 12) >> L) & ((1u << width) - 1);
+      SkipBits(r, e & 0xFF);
+    } else {
+      SkipBits(r, L);
+      second = PeekBits(r, width);
+      SkipBits(r, width);
+    }
+    return TakeWord<Recent>(v, t.longCodes[(e >> 14) + second]);
   }
   uint32_t w;
-  if (e & LookupLeaf) [[likely]] {
-    if (e & LookupLong) {
-      const uint32_t width = (e >> 10) & 15;
-      uint32_t second;
-      if constexpr (Reader::kPeekReach >= L + 12) {
-        // The whole length is known before the word arrives: the next code can start meanwhile.
-        second = (PeekBuffered(r, L + 12) >> L) & ((1u << width) - 1);
-        SkipBits(r, e & 0xFF);
-      } else {
-        SkipBits(r, L);
-        second = PeekBits(r, width);
-        SkipBits(r, width);
-      }
-      w = t.longCodes[(e >> 14) + second];
-    } else {
-      SkipBits(r, e & 0xFF);
-      w = LeafEntryWord(e);
-    }
-  } else if (e & LookupLong) {
+  if (e & LookupLong) {
     SkipBits(r, L);
     const uint32_t next = t.longCodes[(e >> 14) + PeekBits(r, (e >> 10) & 15)];
     SkipBits(r, next & 0xFF);
@@ -191,12 +198,18 @@ template <uint32_t L, bool Filled, bool Recent = true, class Reader>
     SkipBits(r, e & 0xFF);
     w = EntryWord(r, t, v, e);
   }
-  if (Recent && w != v.v0) {
-    v.v2 = v.v1;
-    v.v1 = v.v0;
-    v.v0 = w;
+  if constexpr (Filled) BitReaderRefill(r);
+  return TakeWord<Recent>(v, w);
+}
+
+// Decodes one value with an L-bit lookup (see DecodeWordFrom).
+template <uint32_t L, bool Filled, bool Recent = true, class Reader>
+[[gnu::always_inline]] inline uint32_t DecodeWord(Reader* r, const WordTreeCursor& t, RecentValues& v) {
+  if constexpr (Filled) {
+    return DecodeWordFrom<L, true, Recent>(r, t, v, BufferedEntry(r, t.lookup, L));
+  } else {
+    return DecodeWordFrom<L, false, Recent>(r, t, v, PeekEntry(r, t.lookup, L));
   }
-  return w >> 16;
 }
 
 template <uint32_t L, class Reader>

@@ -60,9 +60,12 @@ TEST(BitReader, PeekingPastTheEndIsNotAnOverrun) {
 }
 
 // Both readers deliver the written fields, in random widths, over every data length
-// (so that the 64-bit reader crosses from its fast to its byte-wise refill anywhere).
+// (so that the 64-bit reader crosses from its fast to its byte-wise refill anywhere), and
+// the same table entries; the wide reader also fills at random, at any buffer count.
 TEST(BitReader, PlainAndWideReadersAgreeWithTheWriter) {
   std::mt19937 rng(7);
+  std::vector<uint32_t> table(4096);
+  for (uint32_t i = 0; i < table.size(); ++i) table[i] = i * 2654435761u;
   for (int length = 0; length < 40; ++length) {
     BitWriter w;
     std::vector<std::pair<uint32_t, uint32_t>> fields;
@@ -78,6 +81,8 @@ TEST(BitReader, PlainAndWideReadersAgreeWithTheWriter) {
     BitReaderStart(&r, data.data(), data.size());
     BitReaderStart(&m, data.data(), data.size());
     for (auto [n, v] : fields) {
+      if (rng() % 3 == 0) BitReaderFill(&m);
+      ASSERT_EQ(PeekEntry(&r, table.data(), 12), PeekEntry(&m, table.data(), 12));
       ASSERT_EQ(PeekBits(&r, 12), PeekBits(&m, 12));
       ASSERT_EQ(ReadBits(&r, n), v);
       ASSERT_EQ(ReadBits(&m, n), v);
