@@ -56,7 +56,7 @@ void CheckTreeDecoding(TreeStorage* trees, const uint8_t* data, size_t size) {
     for (uint32_t v : expected) {
       if (DecodeTreeValue(&r, cursor, k) != v) __builtin_trap();
     }
-    if (r.at * 8 - r.count != walk.at * 8 - walk.count) __builtin_trap();
+    if (BitReaderPosition(&r) != BitReaderPosition(&walk)) __builtin_trap();
   }
 }
 

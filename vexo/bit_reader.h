@@ -62,5 +62,8 @@ inline void BitReaderStart(BitReader* r, const uint8_t* data, size_t size) {
 
 [[gnu::always_inline]] inline uint32_t ReadBit(BitReader* r) { return ReadBits(r, 1); }
 
+// Bits consumed from the start of the data.
+inline size_t BitReaderPosition(const BitReader* r) { return r->at * 8 - r->count; }
+
 // 1 when bits past the end of the data have been consumed.
-inline int BitReaderOverrun(const BitReader* r) { return r->at * 8 - r->count > r->size * 8; }
+inline int BitReaderOverrun(const BitReader* r) { return BitReaderPosition(r) > r->size * 8; }

@@ -15,9 +15,8 @@ struct BitReaderMmx {
   size_t size;
   size_t loadEnd;  // 8-byte loads start below it: size - 7, or 0 for fewer than 8 bytes
   uint64_t bits;
-  uint32_t count;  // at most kCapacity
+  uint32_t end;  // the buffer bit past the buffered ones: 2 + their count, at most 63
 
-  static constexpr uint32_t kCapacity = 61;
   static constexpr uint32_t kFillLeast = 54;  // bits buffered after BitReaderFill
   static constexpr uint32_t kPeekReach = 32;  // bits that PeekBits makes available
 };
@@ -28,38 +27,37 @@ inline void BitReaderStart(BitReaderMmx* r, const uint8_t* data, size_t size) {
   r->size = size;
   r->loadEnd = size >= 8 ? size - 7 : 0;
   r->bits = 0;
-  r->count = 0;
+  r->end = 2;
 }
 
 // Near the end of the data: byte by byte, zeros past the end. Out of line, taking and
 // giving the reader by value, so that callers keep it in registers.
 [[gnu::noinline]] inline BitReaderMmx BitReaderRefillTail(BitReaderMmx r) {
-  while (r.count < BitReaderMmx::kFillLeast) {
+  while (r.end < 2 + BitReaderMmx::kFillLeast) {
     uint64_t byte = r.at < r.size ? r.base[r.at] : 0;
-    r.bits |= byte << (r.count + 2);
+    r.bits |= byte << r.end;
     r.at += 1;
-    r.count += 8;
+    r.end += 8;
   }
   return r;
 }
 
-// Fills the buffer to at least kFillLeast bits (bits past its count are always the next
+// Fills the buffer to at least kFillLeast bits (bits past its end are always the next
 // bits of the data, so loading them again changes nothing).
 [[gnu::always_inline]] inline void BitReaderFill(BitReaderMmx* r) {
   if (r->at < r->loadEnd) [[likely]] {
     uint64_t v;
     std::memcpy(&v, r->base + r->at, 8);
-    r->bits |= v << (r->count + 2);
-    const uint32_t room = (BitReaderMmx::kCapacity - r->count) & ~7u;
-    r->at += room >> 3;
-    r->count += room;
+    r->bits |= v << r->end;
+    r->at += (63 - r->end) >> 3;
+    r->end |= 56;
     return;
   }
   *r = BitReaderRefillTail(*r);
 }
 
 [[gnu::always_inline]] inline void BitReaderRefill(BitReaderMmx* r) {
-  if (r->count < 32) BitReaderFill(r);
+  if (r->end < 2 + 32) BitReaderFill(r);
 }
 
 // Next n bits of the buffer, of the kPeekReach bits that the last PeekBits made available.
@@ -86,7 +84,7 @@ inline void BitReaderStart(BitReaderMmx* r, const uint8_t* data, size_t size) {
 
 [[gnu::always_inline]] inline void SkipBits(BitReaderMmx* r, uint32_t n) {
   r->bits >>= n;
-  r->count -= n;
+  r->end -= n;
 }
 
 [[gnu::always_inline]] inline uint32_t ReadBits(BitReaderMmx* r, uint32_t n) {
@@ -97,4 +95,7 @@ inline void BitReaderStart(BitReaderMmx* r, const uint8_t* data, size_t size) {
 
 [[gnu::always_inline]] inline uint32_t ReadBit(BitReaderMmx* r) { return ReadBits(r, 1); }
 
-inline int BitReaderOverrun(const BitReaderMmx* r) { return r->at * 8 - r->count > r->size * 8; }
+// Bits consumed from the start of the data.
+inline size_t BitReaderPosition(const BitReaderMmx* r) { return r->at * 8 - (r->end - 2); }
+
+inline int BitReaderOverrun(const BitReaderMmx* r) { return BitReaderPosition(r) > r->size * 8; }
