@@ -10,6 +10,7 @@
 #include "tests/support/tree_writer.h"
 #include "tests/support/built_trees.h"
 #include "vexo/byte_tree.h"
+#include "vexo/blocks.h"
 #include "vexo/trees.h"
 
 namespace {
@@ -201,6 +202,21 @@ TEST(WordTree, LongCodesDecodeAsTheWalkFromTheRoot) {
         BitReaderMmx wide;
         decodeAll(&plain);
         decodeAll(&wide);
+        if (k == 2) {
+          // In pairs, as full runs decode them: the wide reader looks ahead of its fills.
+          ResetRecentValues(s);
+          BitReaderStart(&wide, data.data(), data.size());
+          FullRunStart(&wide);
+          RecentValues recent = LoadRecentValues(cursor);
+          std::vector<uint32_t> got;
+          for (int i = 0; i < 3000; ++i) {
+            const uint32_t pair = FullPair<true>(&wide, cursor, recent);
+            got.push_back(pair >> 16);
+            got.push_back(pair & 0xFFFF);
+          }
+          EXPECT_EQ(got, expected) << c.name << ", pass " << pass << ", in pairs";
+          EXPECT_EQ(ReadBits(&wide, 10), 0x2A5u) << c.name << ", pass " << pass << ", in pairs";
+        }
       }
     }
   }
