@@ -3,9 +3,12 @@
 // the first lookup. "scroll": a still top third over a scrolling texture of fill,
 // two-colour and detailed tiles (16 distinct colours per block); "noise": every block
 // detailed, new in every frame. Also the open of the noise video (its trees and tables).
+// With VEXO_BENCH_VIDEOS=DIR the two videos stay in DIR (detailed_scroll.vxo,
+// detailed_noise.vxo), for vexotool.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -103,7 +106,10 @@ const std::vector<uint8_t>& Video(Content content) {
     *image = frames[k];
     return true;
   };
-  const std::string path = "/tmp/bench_decode_detailed_" + std::to_string(getpid()) + ".vxo";
+  const char* keep = std::getenv("VEXO_BENCH_VIDEOS");
+  const std::string path = keep
+                               ? std::string(keep) + (content == NOISE ? "/detailed_noise.vxo" : "/detailed_scroll.vxo")
+                               : "/tmp/bench_decode_detailed_" + std::to_string(getpid()) + ".vxo";
   EncodeSummary summary;
   std::string error;
   if (EncodeVexo(EncodeOptions(), source, path, &summary, &error)) {
@@ -112,7 +118,7 @@ const std::vector<uint8_t>& Video(Content content) {
   } else {
     std::fprintf(stderr, "encode failed: %s\n", error.c_str());
   }
-  std::remove(path.c_str());
+  if (!keep) std::remove(path.c_str());
   return bytes;
 }
 
