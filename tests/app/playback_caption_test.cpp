@@ -13,17 +13,18 @@ namespace {
 
 // Runs the player paused at its third picture and answers the X server's window names.
 std::string WindowNamesWhilePaused(const std::string& switches, const std::string& video) {
-  const std::string base = TempPath(switches.empty() ? "caption_plain" : "caption_q");
-  std::ofstream(base + ".input") << "@present 3 key Space\n1800 key Escape\n2000 key Escape\n";
+  const std::string name = switches.empty() ? "caption_plain" : "caption_q";
+  const std::string input = TempPath(name + ".input"), names = TempPath(name + ".tree");
+  std::ofstream(input) << "@present 3 key Space\n1800 key Escape\n2000 key Escape\n";
   const std::string player = std::string(VEXO_BINARY_DIR) + "/vexoplay";
-  const std::string script = "VEXO_DESKTOP=sdl VEXO_SOUND=virtual VEXO_PROFILE=/nonexistent VEXO_INPUT='" + base +
-                             ".input' '" + player + "' " + switches + " '" + video + "' & p=$!; sleep 1.2; " +
-                             "xwininfo -root -tree > '" + base + ".tree'; wait $p";
+  const std::string script = "VEXO_DESKTOP=sdl VEXO_SOUND=virtual VEXO_PROFILE=/nonexistent VEXO_INPUT='" + input +
+                             "' '" + player + "' " + switches + " '" + video + "' & p=$!; sleep 1.2; " +
+                             "xwininfo -root -tree > '" + names + "'; wait $p";
   const std::string command =
       "timeout 60 xvfb-run -a -s '-screen 0 800x600x24' sh -c \"" + script + "\" > /dev/null 2>&1";
   if (std::system(command.c_str()) != 0) return "the run failed";
   std::stringstream tree;
-  tree << std::ifstream(base + ".tree").rdbuf();
+  tree << std::ifstream(names).rdbuf();
   return tree.str();
 }
 
