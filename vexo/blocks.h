@@ -132,16 +132,17 @@ template <class W, class Reader>
   StoreRecentValues(t.mask, maskValues);
 }
 
-// A wide reader holds at least this many bits when a full-block pair starts (see FullPair).
+// Before a full run: a wide reader holds at least kPeekReach bits, so that its first pair
+// can look up ahead of its fill (see FullPair).
 template <class Reader>
 [[gnu::always_inline]] inline void FullRunStart(Reader* r) {
   if constexpr (Reader::kPeekReach >= 32) BitReaderRefill(r);
 }
 
 // Two values of the full-block tree, the first in the high half. A wide reader fills its
-// buffer once for both, and looks the first value up in the bits it already holds, while
-// the fill is under way: a pair starts with at least L of them, as a fill leaves kFillLeast, a code
-// past the second-level tables kPeekReach, and a code L + 12 or fewer.
+// buffer once for both, and looks the first value up in the bits it already holds while
+// the fill is under way. A pair starts with at least L of them: a fill leaves kFillLeast,
+// a code past the second-level tables kPeekReach, and any other code takes L + 12 or fewer.
 template <bool Recent, class Reader>
 [[gnu::always_inline]] inline uint32_t FullPair(Reader* r, const WordTreeCursor& t, RecentValues& v) {
   constexpr uint32_t L = TreeLookupBits[2];
