@@ -42,7 +42,7 @@ inline void BitReaderStart(BitReaderMmx* r, const uint8_t* data, size_t size) {
   return r;
 }
 
-// Fills the buffer to at least kFillLeast bits (bits past its end are always the next
+// Fills the buffer to at least kFillLeast bits (bits past its end are zeros or the next
 // bits of the data, so loading them again changes nothing).
 [[gnu::always_inline]] inline void BitReaderFill(BitReaderMmx* r) {
   if (r->at < r->loadEnd) [[likely]] {
@@ -57,7 +57,7 @@ inline void BitReaderStart(BitReaderMmx* r, const uint8_t* data, size_t size) {
 }
 
 [[gnu::always_inline]] inline void BitReaderRefill(BitReaderMmx* r) {
-  if (r->end < 2 + 32) BitReaderFill(r);
+  if (r->end < 2 + BitReaderMmx::kPeekReach) BitReaderFill(r);
 }
 
 // Next n bits of the buffer, of the kPeekReach bits that the last PeekBits made available.
