@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Runs every test: release build, ASan+UBSan build, TSan build of the sound tests, the fuzzers.
+# Runs every test: the format check, release build, ASan+UBSan build, TSan build of the sound tests, the fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 export VEXO_DESKTOP=headless VEXO_SOUND=virtual
 
 step() { echo; echo "== $*"; }
+
+step "format check"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 step "release build"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
