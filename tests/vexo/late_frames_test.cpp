@@ -5,7 +5,7 @@
 #include <deque>
 #include <map>
 
-#include "audio/sound_driver.h"
+#include "vexo/sound_driver.h"
 #include "tests/support/vexo_file.h"
 #include "vexo/header.h"
 #include "vexo/output.h"
