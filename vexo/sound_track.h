@@ -59,6 +59,12 @@ struct SoundTrack {
   uint32_t waveRunMs;
   uint32_t waveRunBytes;
   uint32_t waveOpenFlags;
+
+  // The file carries too little sound ahead: the track keeps a lead of its own (silence
+  // at its start, prefillBytes one frame and that lead).
+  uint32_t ownLead;
+  // Clock track: the frame the feed last took the chunks of.
+  uint32_t fedFrame;
 };
 
 // Bytes of one sample frame (all channels) of a track.
