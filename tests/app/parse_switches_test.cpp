@@ -6,9 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "app/help_text.h"
-#include "app/parse_switches.h"
-#include "app/player_settings.h"
+#include "app/command_line.h"
+#include "app/player_state.h"
 #include "audio/dsound_driver.h"
 
 namespace {
