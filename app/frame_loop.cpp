@@ -6,10 +6,10 @@
 #include "app/playback.h"
 #include "app/player_state.h"
 #include "app/player_window.h"
+#include "decode/palette.h"
 #include "platform/aligned_alloc.h"
-#include "vexo/palette.h"
-#include "vexo/remap.h"
 #include "vexo/rects.h"
+#include "vexo/remap_colours.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "app/playback.h"
 #include "app/player_state.h"
 #include "app/player_window.h"
+#include "app/version.h"
 #include "platform/timer.h"
 #include "platform/win32/win32_kernel.h"
 #include "platform/win32/win32_shell.h"
@@ -63,7 +64,7 @@ std::string SiteAddress() {
 
 // Opens the site with the player's query in the user's browser.
 void OpenSite() {
-  const std::string address = SiteAddress() + "?from=vexoplw&ver=4.1e";
+  const std::string address = SiteAddress() + "?from=vexoplw&ver=" + kPlayerVersion;
   ShellExecuteA(playerWindow, "open", address.c_str(), nullptr, nullptr, SW_SHOW);
 }
 

@@ -9,6 +9,7 @@
 #include "app/playback.h"
 #include "app/player_state.h"
 #include "app/version.h"
+#include "audio/default_driver.h"
 #include "platform/win32/win32_user.h"
 
 namespace {
@@ -52,6 +53,7 @@ void SendBanner() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+  RegisterDefaultSoundDriver();
   ResetPlayerState();
   appInstance = instance;
   std::string line = commandLine ? commandLine : "";
