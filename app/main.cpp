@@ -4,8 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/help_text.h"
-#include "app/process_command_line.h"
+#include "app/command_line.h"
 #include "app/version.h"
 #include "app/win_main.h"
 #include "vexo_version.h"

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include "app/help_text.h"
+#include "app/command_line.h"
 #include "app/version.h"
 #include "vexo_version.h"
 #include "tests/app/player_fixture.h"
