@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("vexoplay %s\n%s\n", kReleaseVersion, kCopyrightNotice);
+    std::printf("vexoplay %s (%s %s)\n%s\n", kReleaseVersion, kPlayerName, kPlayerVersion, kCopyrightNotice);
     return 0;
   }
   std::string line = JoinProcessCommandLine(argc, argv);
