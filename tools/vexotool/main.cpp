@@ -1,6 +1,8 @@
 // vexotool's entry: runs the command named first, or prints the usage.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "app/version.h"
 #include "tools/vexotool/commands.h"
@@ -48,9 +50,8 @@ bool Is(const char* arg, const char* a, const char* b = nullptr) {
   return !std::strcmp(arg, a) || (b && !std::strcmp(arg, b));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Runs the command line; what main adds is the checks that concern every command.
+int Run(int argc, char** argv) {
   if (argc < 2) {
     PrintUsage(stderr);
     return 1;
@@ -73,4 +74,23 @@ int main(int argc, char** argv) {
 #endif
   std::fprintf(stderr, "vexotool: unknown command '%s' (see 'vexotool --help')\n", argv[1]);
   return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int status;
+  try {
+    status = Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "vexotool: out of memory\n");
+    return 1;
+  }
+  // Output that never reached stdout is a failure too (">/dev/full").
+  errno = 0;
+  if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == 0) {
+    std::fprintf(stderr, "vexotool: cannot write to stdout (%s)\n", std::strerror(errno ? errno : EIO));
+    return 1;
+  }
+  return status;
 }

@@ -1,7 +1,10 @@
 // Vexo file output: room for the header and tables, the frames, then the header, tables and trees filled in.
 #include "tools/vexotool/encode/vexo_writer.h"
 
+#include <cerrno>
 #include <cstring>
+
+#include "tools/vexotool/output/output_file.h"
 
 namespace {
 
@@ -11,6 +14,14 @@ void Put32(std::vector<uint8_t>* out, uint32_t v) {
 
 bool Fail(VexoFileWriter* w, std::string* error, const char* what) {
   *error = w->path + ": " + what;
+  if (w->file) std::fclose(w->file);
+  w->file = nullptr;
+  return false;
+}
+
+// A failure of the system, with its reason.
+bool FailWrite(VexoFileWriter* w, std::string* error, const char* what) {
+  *error = w->path + ": " + WithReason(what);
   if (w->file) std::fclose(w->file);
   w->file = nullptr;
   return false;
@@ -40,9 +51,10 @@ bool OpenVexoFile(VexoFileWriter* w, const std::string& path, size_t storedFrame
   w->storedFrames = storedFrames;
   w->treesSize = treesSize;
   w->file = std::fopen(path.c_str(), "wb");
-  if (!w->file) return Fail(w, error, "cannot create the file");
+  if (!w->file) return FailWrite(w, error, "cannot create the file");
   std::vector<uint8_t> zeros(104 + 5 * storedFrames + treesSize, 0);
-  if (std::fwrite(zeros.data(), 1, zeros.size(), w->file) != zeros.size()) return Fail(w, error, "write failed");
+  errno = 0;
+  if (std::fwrite(zeros.data(), 1, zeros.size(), w->file) != zeros.size()) return FailWrite(w, error, "cannot write it");
   w->bytes = zeros.size();
   return true;
 }
@@ -50,7 +62,8 @@ bool OpenVexoFile(VexoFileWriter* w, const std::string& path, size_t storedFrame
 bool WriteVexoFrame(VexoFileWriter* w, const std::vector<uint8_t>& data, uint8_t type, bool noSkip,
                     std::string* error) {
   if (data.size() % 4 || data.size() > 0x7FFFFFFC) return Fail(w, error, "frame too large");
-  if (std::fwrite(data.data(), 1, data.size(), w->file) != data.size()) return Fail(w, error, "write failed");
+  errno = 0;
+  if (std::fwrite(data.data(), 1, data.size(), w->file) != data.size()) return FailWrite(w, error, "cannot write it");
   w->sizes.push_back(static_cast<uint32_t>(data.size()) | (noSkip ? 1u : 0u));
   w->types.push_back(type);
   w->bytes += data.size();
@@ -65,11 +78,14 @@ bool CloseVexoFile(VexoFileWriter* w, const VexoFileHeader& header, const std::v
   for (uint32_t s : w->sizes) Put32(&head, s);
   head.insert(head.end(), w->types.begin(), w->types.end());
   head.insert(head.end(), trees.begin(), trees.end());
+  errno = 0;
   if (std::fseek(w->file, 0, SEEK_SET) != 0 || std::fwrite(head.data(), 1, head.size(), w->file) != head.size())
-    return Fail(w, error, "write failed");
+    return FailWrite(w, error, "cannot write it");
+  errno = 0;
+  if (std::fflush(w->file) != 0) return FailWrite(w, error, "cannot write it");
   if (std::fclose(w->file) != 0) {
     w->file = nullptr;
-    *error = w->path + ": write failed";
+    *error = w->path + ": " + WithReason("cannot write it");
     return false;
   }
   w->file = nullptr;

@@ -6,10 +6,10 @@
 
 #include "app/version.h"
 #include "tools/vexotool/commands.h"
-#include "tools/vexotool/encode/output_file.h"
 #include "tools/vexotool/export/export_arguments.h"
 #include "tools/vexotool/export/export_progress.h"
 #include "tools/vexotool/export/webm_export.h"
+#include "tools/vexotool/output/output_file.h"
 #include "tools/vexotool/video/video_source.h"
 #include "vexo/header.h"
 
@@ -62,18 +62,20 @@ int Export(const ExportArguments& args, Vexo* v) {
   settings.writingApp = std::string("vexotool ") + kPlayerVersion;
   settings.outName = args.out;
   OutputFile out;
-  if (!BeginOutputFile(args.out, &out, &problem)) {
+  if (!BeginOutputFile(args.out, {video.path}, OutputStdout::kAllowed, &out, &problem)) {
     std::fprintf(stderr, "vexotool export: %s\n", problem.c_str());
     return 1;
   }
   ExportProgress progress;
   progress.enabled = isatty(STDERR_FILENO) == 1;
-  bool ok = ExportWebm(v, settings, out.writePath, &progress, &problem);
+  std::string damage;
+  bool ok = ExportWebm(v, settings, out.writePath, &progress, &damage, &problem);
   if (ok) ok = CommitOutputFile(&out, &problem);
   if (!ok) {
-    AbandonOutputFile(&out);  // a device or pipe written in place is left as it is
+    AbandonOutputFile(&out);
     return ReportVideoError("export", video, problem);
   }
+  if (!damage.empty()) return ReportVideoError("export", video, damage + "; " + args.out + " holds the frames before it");
   return 0;
 }
 

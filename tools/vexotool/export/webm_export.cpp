@@ -122,14 +122,15 @@ bool WriteInOrder(Export* e, bool end, std::string* error) {
   return ok;
 }
 
-bool Run(Vexo* v, const ExportSettings& s, ExportProgress* progress, Export* e, std::string* error) {
+bool Run(Vexo* v, const ExportSettings& s, ExportProgress* progress, Export* e, std::string* damage,
+         std::string* error) {
   const IndexedPicture picture{e->picture.pixels, e->picture.width, e->picture.height, v->palette};
   for (uint32_t k = 0; k < v->frameCount; ++k) {
     if (e->sound && !v->readFailed) PlaceSoundChunk(&e->layout, k, v->soundChunks[s.track]);
     if (!v->readFailed) VexoDecodeFrame(v);
     if (v->readFailed) {
-      *error = DecodeStopReason(v);
-      return false;
+      *damage = DecodeStopReason(v);  // the frames before it are finished as usual
+      break;
     }
     e->frames.emplace_back();
     e->frames.back().ms = FrameMs(v, k);
@@ -159,10 +160,10 @@ bool Run(Vexo* v, const ExportSettings& s, ExportProgress* progress, Export* e, 
 }  // namespace
 
 bool ExportWebm(Vexo* v, const ExportSettings& s, const std::string& path, ExportProgress* progress,
-                std::string* error) {
+                std::string* damage, std::string* error) {
   Export e;
   e.name = s.outName;
-  const bool ok = Open(v, s, path, &e, error) && Run(v, s, progress, &e, error);
+  const bool ok = Open(v, s, path, &e, error) && Run(v, s, progress, &e, damage, error);
   EndExportProgress(progress);
   Release(v, &e);
   return ok;
