@@ -6,6 +6,7 @@
 
 #include "app/version.h"
 #include "tools/vexotool/commands.h"
+#include "tools/vexotool/output/output_platform.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
   try {
     status = Run(argc, argv);
   } catch (const std::bad_alloc&) {
+    RemoveTemporaryFiles();
     std::fprintf(stderr, "vexotool: out of memory\n");
     return 1;
   }

@@ -17,8 +17,8 @@ enum class OptionKind {
 struct OptionSpec {
   const char* name;  // "--offset"
   OptionKind kind = OptionKind::kFlag;
-  const char* label = nullptr;  // for "bad LABEL VALUE (LOW to HIGH)"; the name without "--" when null
-  uint64_t low = 0, high = 0;   // kNumber
+  const char* label = nullptr;     // for "bad LABEL VALUE (LOW to HIGH)"; the name without "--" when null
+  uint64_t low = 0, high = 0;      // kNumber
   const char* choices = nullptr;   // kChoice: "png|ppm"
   const char* excludes = nullptr;  // options that cannot be given with this one: "--out|--player"
   bool repeats = false;            // may be given more than once

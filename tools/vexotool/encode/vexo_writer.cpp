@@ -54,7 +54,8 @@ bool OpenVexoFile(VexoFileWriter* w, const std::string& path, size_t storedFrame
   if (!w->file) return FailWrite(w, error, "cannot create the file");
   std::vector<uint8_t> zeros(104 + 5 * storedFrames + treesSize, 0);
   errno = 0;
-  if (std::fwrite(zeros.data(), 1, zeros.size(), w->file) != zeros.size()) return FailWrite(w, error, "cannot write it");
+  if (std::fwrite(zeros.data(), 1, zeros.size(), w->file) != zeros.size())
+    return FailWrite(w, error, "cannot write it");
   w->bytes = zeros.size();
   return true;
 }

@@ -75,7 +75,8 @@ int Export(const ExportArguments& args, Vexo* v) {
     AbandonOutputFile(&out);
     return ReportVideoError("export", video, problem);
   }
-  if (!damage.empty()) return ReportVideoError("export", video, damage + "; " + args.out + " holds the frames before it");
+  if (!damage.empty())
+    return ReportVideoError("export", video, damage + "; " + args.out + " holds the frames before it");
   return 0;
 }
 

@@ -101,8 +101,10 @@ bool CommitOutputFile(OutputFile* out, std::string* error) {
     FILE* fifo = std::fopen(out->target.c_str(), "wb");
     ok = fifo && CopyTo(out->writePath, fifo);
     const int saved = errno;
-    if (fifo && std::fclose(fifo) != 0 && ok) ok = false;
-    else errno = saved;
+    if (fifo && std::fclose(fifo) != 0 && ok)
+      ok = false;
+    else
+      errno = saved;
   }
   if (!ok) {
     const std::string reason =

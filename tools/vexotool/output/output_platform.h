@@ -34,3 +34,5 @@ int ModeOfFile(const std::string& path);
 // the program as it would have. At most a few at a time; false when none is free.
 bool WatchTemporaryFile(const std::string& path);
 void ForgetTemporaryFile(const std::string& path);
+// Removes every watched temporary: for a command that ends without unwinding.
+void RemoveTemporaryFiles();

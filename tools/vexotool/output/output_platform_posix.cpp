@@ -120,3 +120,11 @@ void ForgetTemporaryFile(const std::string& path) {
   for (int i = 0; i < kWatchSlots; ++i)
     if (used[i] && path == watched[i]) used[i] = 0;
 }
+
+void RemoveTemporaryFiles() {
+  for (int i = 0; i < kWatchSlots; ++i)
+    if (used[i]) {
+      unlink(watched[i]);
+      used[i] = 0;
+    }
+}

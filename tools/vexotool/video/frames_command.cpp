@@ -107,8 +107,8 @@ int RunFramesCommand(int argc, char** argv) {
   if (!OpenVideoSource("frames", args, 0, &source)) return 1;
   const uint32_t asked = args.last != UINT32_MAX ? args.last : args.first;
   if (asked >= source.vexo->frameCount) {
-    const std::string problem = "has no frame " + std::to_string(asked) + " (frames 0 to " +
-                                std::to_string(source.vexo->frameCount - 1) + ")";
+    const std::string problem =
+        "has no frame " + std::to_string(asked) + " (frames 0 to " + std::to_string(source.vexo->frameCount - 1) + ")";
     CloseVideoSource(&source);
     return ReportVideoError("frames", args, problem);
   }

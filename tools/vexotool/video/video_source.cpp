@@ -11,9 +11,13 @@
 
 #include "platform/win32/win32_kernel.h"
 #include "tools/vexotool/options.h"
+#include "tools/vexotool/video/input_file.h"
 #include "tools/vexotool/video/picture_buffer.h"
 
 namespace {
+
+// Longer frames are refused: their sound alone would not fit in memory. 10-microsecond units.
+constexpr uint32_t kLongestFrame = 600u * 100000;
 
 // Every option of the video commands; each command takes some of them.
 const OptionSpec kVideoOptions[] = {
@@ -67,8 +71,7 @@ int ReportVideoError(const char* command, const VideoArguments& args, const std:
 
 bool OpenVideoSource(const char* command, const VideoArguments& args, uint32_t flags, VideoSource* source) {
   errno = 0;
-  source->file = CreateFileA(
-      args.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  source->file = OpenInputAsWritten(args.path);
   if (source->file == INVALID_HANDLE_VALUE) {
     ReportVideoError(command, args, CannotOpen(args.path));
     return false;
@@ -88,7 +91,12 @@ bool OpenVideoSource(const char* command, const VideoArguments& args, uint32_t f
     CloseHandle(source->file);
     return false;
   }
-  const std::string problem = PictureSizeProblem(source->vexo);
+  std::string problem = PictureSizeProblem(source->vexo);
+  const int32_t rate = source->vexo->frameRate;
+  const uint64_t frameTime = rate > 0 ? uint64_t(rate) * 100 : uint64_t(-int64_t(rate));
+  if (problem.empty() && frameTime > kLongestFrame)
+    problem = "frame rate field " + std::to_string(rate) + " is out of range (frames of at most " +
+              std::to_string(kLongestFrame / 100000) + " s)";
   if (!problem.empty()) {
     ReportVideoError(command, args, problem);
     CloseVideoSource(source);
