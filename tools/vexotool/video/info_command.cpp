@@ -1,5 +1,7 @@
 // vexotool info: the header of a video and the facts derived from it.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "tools/vexotool/commands.h"
 #include "tools/vexotool/video/frame_check.h"
@@ -45,7 +47,11 @@ int RunInfoCommand(int argc, char** argv) {
     one.path = args.paths[i];
     if (several && !args.json && i > 0) std::printf("\n");
     status |= InfoOfFile(one, several);
-    std::fflush(stdout);
+    errno = 0;
+    if (std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "vexotool info: cannot write to stdout (%s)\n", std::strerror(errno ? errno : EIO));
+      return 1;
+    }
   }
   return status;
 }
