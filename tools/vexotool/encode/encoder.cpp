@@ -258,14 +258,14 @@ bool Encode(const EncodeOptions& options, const FrameSource& source, const std::
     if (!WriteVexoFrame(&writer, frame, type, FrameHasNoSkip(video, k), error)) return false;
     progress.Update("writing", k + 1, storedFrames);
   }
-  VexoFileHeader header;
-  header.version = options.version;
+  VexoHeader header = NewVexoHeader(options.version);
   header.width = storedWidth;
   header.height = storedHeight;
   header.frameCount = static_cast<uint32_t>(source.count);
   header.frameRate = options.frameRate;
-  header.videoFlags = (options.ring ? 1u : 0u) | (options.interlace ? 2u : 0u) | (options.doubled ? 4u : 0u);
-  for (int k = 0; k < 4; ++k) header.treeSizes[k] = trees.storageSize[k];
+  header.videoFlags = (options.ring ? VIDEO_RING_FRAME : 0) | (options.interlace ? VIDEO_INTERLACED : 0) |
+                      (options.doubled ? VIDEO_DOUBLED : 0);
+  SetTreeSizes(&header, trees.storageSize);
   const double videoSeconds = double(frameTime) * source.count / 100000.0;
   for (const SoundTrackEncoder& t : tracks) {
     char note[160];

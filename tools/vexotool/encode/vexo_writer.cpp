@@ -29,20 +29,29 @@ bool FailWrite(VexoFileWriter* w, std::string* error, const char* what) {
 
 }  // namespace
 
-std::vector<uint8_t> HeaderBytes(const VexoFileHeader& h, uint32_t treesSize) {
-  std::vector<uint8_t> out = {'V', 'X', 'O', uint8_t(h.version == 2 ? '2' : '4')};
-  out.reserve(104);
-  Put32(&out, h.width);
-  Put32(&out, h.height);
-  Put32(&out, h.frameCount);
-  Put32(&out, static_cast<uint32_t>(h.frameRate));
-  Put32(&out, h.videoFlags);
-  for (uint32_t v : h.audioSize) Put32(&out, v);
-  Put32(&out, treesSize);
-  for (uint32_t v : h.treeSizes) Put32(&out, v);
-  for (uint32_t v : h.trackInfo) Put32(&out, v);
-  Put32(&out, 0);
-  return out;
+VexoHeader NewVexoHeader(int version) {
+  VexoHeader h{};
+  std::memcpy(h.signature, version == 2 ? "VXO2" : "VXO4", 4);
+  return h;
+}
+
+void SetTreeSizes(VexoHeader* h, const uint32_t sizes[4]) {
+  h->monoMaskTreeSize = sizes[0];
+  h->monoColourTreeSize = sizes[1];
+  h->fullTreeSize = sizes[2];
+  h->typeTreeSize = sizes[3];
+}
+
+std::vector<uint8_t> HeaderBytes(const VexoHeader& h, uint32_t treesSize) {
+  VexoHeader out = h;
+  out.treesSize = treesSize;
+  std::vector<uint8_t> bytes(out.signature, out.signature + 4);
+  bytes.reserve(VEXO_HEADER_SIZE);
+  // Every field after the signature is a 32-bit little-endian word, in the record's order.
+  uint32_t words[(VEXO_HEADER_SIZE - 4) / 4];
+  std::memcpy(words, reinterpret_cast<const uint8_t*>(&out) + 4, sizeof words);
+  for (const uint32_t w : words) Put32(&bytes, w);
+  return bytes;
 }
 
 bool OpenVexoFile(VexoFileWriter* w, const std::string& path, size_t storedFrames, size_t treesSize,
@@ -52,7 +61,7 @@ bool OpenVexoFile(VexoFileWriter* w, const std::string& path, size_t storedFrame
   w->treesSize = treesSize;
   w->file = std::fopen(path.c_str(), "wb");
   if (!w->file) return FailWrite(w, error, "cannot create the file");
-  std::vector<uint8_t> zeros(104 + 5 * storedFrames + treesSize, 0);
+  std::vector<uint8_t> zeros(VEXO_HEADER_SIZE + 5 * storedFrames + treesSize, 0);
   errno = 0;
   if (std::fwrite(zeros.data(), 1, zeros.size(), w->file) != zeros.size())
     return FailWrite(w, error, "cannot write it");
@@ -71,8 +80,7 @@ bool WriteVexoFrame(VexoFileWriter* w, const std::vector<uint8_t>& data, uint8_t
   return true;
 }
 
-bool CloseVexoFile(VexoFileWriter* w, const VexoFileHeader& header, const std::vector<uint8_t>& trees,
-                   std::string* error) {
+bool CloseVexoFile(VexoFileWriter* w, const VexoHeader& header, const std::vector<uint8_t>& trees, std::string* error) {
   if (w->sizes.size() != w->storedFrames || trees.size() != w->treesSize)
     return Fail(w, error, "internal error: frame count or trees size changed");
   std::vector<uint8_t> head = HeaderBytes(header, static_cast<uint32_t>(trees.size()));
