@@ -19,11 +19,19 @@ namespace {
 
 constexpr uint32_t kKeySeconds = 5;  // a key frame at least this often, for seeking
 
-// Frame k's time in whole milliseconds, the file's timestamp unit.
-uint64_t FrameMs(const Vexo* v, uint64_t k) { return (k * v->frameTime + 50) / 100; }
+constexpr uint64_t kPacketNanoseconds = 20000000;  // an Opus packet's sound
+
+// The timestamp unit: milliseconds, or 10 microseconds for frames shorter than a millisecond.
+uint64_t TickNanoseconds(const Vexo* v) { return v->frameTime >= 100 ? 1000000 : 10000; }
+
+// Frame k's time in ticks (whole multiples of 10 microseconds), to the nearest.
+uint64_t FrameTicks(const Vexo* v, uint64_t k, uint64_t tick) {
+  const uint64_t units = tick / 10000;
+  return (k * v->frameTime + units / 2) / units;
+}
 
 struct QueuedFrame {
-  uint64_t ms = 0;
+  uint64_t time = 0;  // in ticks
   Vp9Frame frame;
 };
 
@@ -36,7 +44,8 @@ struct Export {
   OpusTrack opus;
   WebmWriter* writer = nullptr;
   bool sound = false;
-  std::string name;  // the output as messages name it
+  std::string name;   // the output as messages name it
+  uint64_t tick = 0;  // nanoseconds a timestamp counts
   std::vector<float> taken, resampled;
   std::deque<QueuedFrame> frames;   // encoded, not yet written
   std::vector<OpusPacket> packets;  // encoded, not yet written
@@ -68,7 +77,9 @@ bool Open(Vexo* v, const ExportSettings& s, const std::string& path, Export* e, 
   tracks.height = v->height * s.scale;
   tracks.frameNanoseconds = uint64_t(v->frameTime) * 10000;
   tracks.lossless = s.lossless;
-  tracks.durationMs = double(v->frameCount) * v->frameTime / 100.0;
+  tracks.tickNanoseconds = TickNanoseconds(v);
+  tracks.durationTicks = double(v->frameCount) * v->frameTime * 10000.0 / double(tracks.tickNanoseconds);
+  e->tick = tracks.tickNanoseconds;
   tracks.writingApp = s.writingApp;
   if (s.track >= 0) {
     e->sound = true;
@@ -107,13 +118,14 @@ bool WriteInOrder(Export* e, bool end, std::string* error) {
     const bool frame = frames < e->frames.size(), packet = packets < e->packets.size();
     if (!end && (!frame || (e->sound && !packet))) break;
     if (!frame && !packet) break;
-    if (frame && (!packet || e->frames[frames].ms <= e->packets[packets].index * 20)) {
+    const uint64_t packetTicks = kPacketNanoseconds / e->tick;
+    if (frame && (!packet || e->frames[frames].time <= e->packets[packets].index * packetTicks)) {
       const QueuedFrame& f = e->frames[frames++];
-      ok = WriteWebmVideo(e->writer, f.ms, f.frame.data.data(), f.frame.data.size(), f.frame.key, error);
+      ok = WriteWebmVideo(e->writer, f.time, f.frame.data.data(), f.frame.data.size(), f.frame.key, error);
     } else {
       const OpusPacket& p = e->packets[packets++];
       const uint64_t discard = p.index + 1 == e->opus.packets ? e->lastPacketDiscard : 0;
-      ok = WriteWebmSound(e->writer, p.index * 20, p.data.data(), p.data.size(), discard, error);
+      ok = WriteWebmSound(e->writer, p.index * packetTicks, p.data.data(), p.data.size(), discard, error);
     }
   }
   e->frames.erase(e->frames.begin(), e->frames.begin() + ptrdiff_t(frames));
@@ -133,7 +145,7 @@ bool Run(Vexo* v, const ExportSettings& s, ExportProgress* progress, Export* e, 
       break;
     }
     e->frames.emplace_back();
-    e->frames.back().ms = FrameMs(v, k);
+    e->frames.back().time = FrameTicks(v, k, e->tick);
     if (!EncodeVp9Frame(&e->video, picture, k, &e->frames.back().frame, error)) return false;
     if (e->sound && !EncodeSound(e, FrameSoundStart(e->layout, k + 1), error)) return false;
     if (!WriteInOrder(e, false, error)) return false;
