@@ -12,6 +12,7 @@
 
 #include "tools/vexotool/commands.h"
 #include "tools/vexotool/encode/encoder.h"
+#include "tools/vexotool/encode/still_frames.h"
 #include "tools/vexotool/options.h"
 #include "tools/vexotool/output/output_file.h"
 
@@ -20,7 +21,8 @@ namespace {
 const char kHelp[] =
     "usage: vexotool encode --out FILE.vxo [options] FRAME...\n"
     "Makes a Vexo file from PNG pictures and sound files.\n"
-    "  FRAME: PNG files or directories of PNG files (numbers in names sorted by value), all the same size\n"
+    "  FRAME: PNG files or directories of PNG files (numbers in names sorted by value), all the same size;\n"
+    "         none with --track: a sound-only video (a small still picture, frames at the frame rate)\n"
     "  --out FILE.vxo         the file to write; replaced only when the encode succeeds\n"
     "  --version 2|4          file version (default 4)\n"
     "  --fps F                frames per second, 0.001 to 100000 (default 15)\n"
@@ -258,7 +260,7 @@ int RunEncodeCommand(int argc, char** argv) {
       files.push_back(in);
     }
   }
-  if (files.empty()) return Usage("no frames given");
+  if (files.empty() && options.tracks.empty()) return Usage("no frames given (and no --track for a sound-only video)");
   std::vector<std::string> read = files;
   for (const TrackRequest& t : options.tracks) read.push_back(t.path);
   OutputFile output;
@@ -274,6 +276,7 @@ int RunEncodeCommand(int argc, char** argv) {
   source.count = files.size();
   source.names = files;
   source.load = [&files](size_t k, InputImage* image, std::string* err) { return LoadPng(files[k], image, err); };
+  if (files.empty() && !StillFramesForSound(options, &source, &error)) return fail(error);
   EncodeSummary summary;
   if (!EncodeVexo(options, source, output.writePath, &summary, &error)) return fail(error);
   if (!CommitOutputFile(&output, &error)) return fail(error);
