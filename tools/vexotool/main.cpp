@@ -20,13 +20,18 @@ const Command kCommands[] = {
     {"encode",
      RunEncodeCommand,
      "encode --out FILE.vxo [options] FRAME...   make a Vexo file from PNG pictures and sound"},
-    {"info", RunInfoCommand, "info FILE [--offset N] [--json]   header and derived facts of a video"},
-    {"frames", RunFramesCommand, "frames FILE --out DIR [--offset N] [--format png|ppm]   every frame as a picture"},
-    {"audio", RunAudioCommand, "audio FILE --track T --out OUT.wav [--offset N]   one sound track's PCM as a WAV file"},
+    {"info", RunInfoCommand, "info FILE... [--offset N] [--json]   header and derived facts of each video"},
+    {"frames",
+     RunFramesCommand,
+     "frames FILE --out DIR [--first N] [--last N] [--palette] [--format png|ppm] [--offset N]   every frame as a "
+     "picture"},
+    {"audio",
+     RunAudioCommand,
+     "audio FILE --track T --out OUT.wav [--video-length] [--offset N]   one sound track's PCM as a WAV file"},
     {"bench", RunBenchCommand, "bench FILE [--repeat N] [--offset N]   decoding speed, one JSON line"},
     {"selfplay",
      RunSelfplayCommand,
-     "selfplay --player PLAYER --out OUT VIDEO [--switches \"TEXT\"]   a copy of the player that plays VIDEO\n"
+     "selfplay [--player PLAYER] --out OUT VIDEO [--switches \"TEXT\"]   a copy of the player that plays VIDEO\n"
      "  selfplay --inspect FILE   whether FILE is such a copy, its prefix, switches and video"},
 #ifdef VEXO_EXPORT
     {"export", RunExportCommand, "export FILE --out OUT.webm [options]   the video as a WebM file (VP9 and Opus)"},

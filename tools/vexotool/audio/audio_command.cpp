@@ -26,7 +26,7 @@ const char kHelp[] =
     "  --out FILE       the WAV file to write; - writes it to stdout\n"
     "  --video-length   cut the sound to the length of the video\n"
     "  --offset N       the video starts N bytes into the file (default 0)\n"
-    "Numbers are decimal; options may also be written --name=value.\n";
+    "Numbers are decimal; options may also be written --name=value; -- ends the options.\n";
 
 struct AudioArguments {
   VideoArguments video;

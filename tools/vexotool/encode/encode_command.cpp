@@ -23,20 +23,20 @@ const char kHelp[] =
     "Makes a Vexo file from PNG pictures and sound files.\n"
     "  FRAME: PNG files or directories of PNG files (numbers in names sorted by value), all the same size;\n"
     "         none with --track: a sound-only video (a small still picture, frames at the frame rate)\n"
-    "  --out FILE.vxo         the file to write; replaced only when the encode succeeds\n"
+    "  --out FILE.vxo         the file to write, replaced only when the encode succeeds (a file: not - or a device)\n"
     "  --version 2|4          file version (default 4)\n"
     "  --fps F                frames per second, 0.001 to 100000 (default 15)\n"
-    "  --frame-time-ms N      milliseconds per frame, 0.01 to 1000000\n"
+    "  --frame-time-ms N      milliseconds per frame, 0.01 to 1000000 (instead of --fps)\n"
     "  --ring                 add a ring frame for seamless looping\n"
     "  --interlace            store every second line, shown interlaced\n"
     "  --double               store every second line, shown doubled\n"
     "  --palette per-video|adaptive   palette of RGB pictures (default per-video)\n"
     "  --dither               error diffusion when quantising RGB pictures\n"
-    "  --lossy N              merge blocks within N per colour component into skips or fills\n"
+    "  --lossy N              merge blocks within N (0 to 255, default 0) per colour component into skips or fills\n"
     "  --track T:FILE[:CODEC[:QUALITY]]   sound track T (0-6); CODEC pcm, dpcm, dct or rdft\n"
     "                         (default pcm); QUALITY 1-10 for dct and rdft (default 5)\n"
-    "  --quiet                no progress lines\n"
-    "Options may also be written --name=value.\n";
+    "  --quiet                no progress lines (they are shown only on a terminal)\n"
+    "Numbers are decimal; options may also be written --name=value; -- ends the options.\n";
 
 int Usage(const char* problem) { return OptionError("encode", problem); }
 

@@ -51,7 +51,7 @@ const char kHelp[] =
     "  --out OUT         the copy to write (a file: not - or a device); replaced only when complete\n"
     "  --switches TEXT   switches the copy starts with (default none)\n"
     "  --inspect FILE    whether FILE is such a copy, its prefix, switches and video\n"
-    "Options may also be written --name=value.\n";
+    "Numbers are decimal; options may also be written --name=value; -- ends the options.\n";
 
 // True to go on, else false with *status the exit status.
 bool ParseArguments(int argc, char** argv, SelfplayArguments* args, int* status) {

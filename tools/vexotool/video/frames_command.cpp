@@ -22,8 +22,8 @@ const char kHelp[] =
     "  --last N       the last frame to write (default the last of the video)\n"
     "  --palette      indexed PNG files: the frame's indices with its palette\n"
     "  --format F     png (default) or ppm\n"
-    "  --offset N     the video starts N bytes into the file (decimal, or hexadecimal after 0x)\n"
-    "Options may also be written --name=value.\n";
+    "  --offset N     the video starts N bytes into the file (default 0)\n"
+    "Numbers are decimal; options may also be written --name=value; -- ends the options.\n";
 
 std::string FrameName(const VideoArguments& args, uint32_t k) {
   char name[32];
