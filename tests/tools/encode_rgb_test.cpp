@@ -102,8 +102,9 @@ TEST(EncodeRgbExact, SixtySixColoursComeBackExactly) {
     p.pixels.resize(3 * 64);
     for (int i = 0; i < 64; ++i) {
       const int colour = 2 * int((k / 2 + size_t(i / 32)) % 33) + int(k % 2);  // 0 to 65
-      const uint8_t rgb[3] = {
-          ExpandSixBit(uint8_t(colour)), ExpandSixBit(uint8_t(63 - colour / 2)), ExpandSixBit(uint8_t(colour % 7 * 9))};
+      const uint8_t rgb[3] = {ExpandSixBit(uint8_t(colour & 63)),
+                              ExpandSixBit(uint8_t(63 - colour / 2)),
+                              ExpandSixBit(uint8_t(colour % 7 * 9))};
       std::memcpy(&p.pixels[3 * i], rgb, 3);
     }
   }
