@@ -44,7 +44,7 @@ TEST(Completion, BothProgramsAreRegistered) {
 
 // Each command's options are the ones its help lists.
 TEST(Completion, OptionsAreThoseOfTheHelp) {
-  for (const char* command : {"info", "frames", "audio", "bench", "encode", "selfplay", "export"}) {
+  for (const char* command : {"info", "frames", "audio", "bench", "encode", "selfplay", "export", "thumbnail"}) {
     SCOPED_TRACE(command);
     const std::string help = Shell(std::string("\"" VEXO_BINARY_DIR "/vexotool\" ") + command + " --help");
     std::set<std::string> named{"--help"};

@@ -183,7 +183,7 @@ TEST(VexotoolOutputs, HelpEverywhereAndStdout) {
   const std::string dir = temp.path();
   const std::vector<uint8_t> video = Video();
   Put(dir + "/v.vxo", std::string(video.begin(), video.end()));
-  for (const char* command : {"info", "frames", "audio", "bench", "encode", "selfplay", "export"})
+  for (const char* command : {"info", "frames", "audio", "bench", "encode", "selfplay", "export", "thumbnail"})
     for (const char* help : {"-h", "--help"}) {
       const ToolResult r = RunIn(dir, {command, help});
       EXPECT_EQ(r.status, 0) << command << r.err;
@@ -244,7 +244,9 @@ TEST(VexotoolOutputs, FullDiskKeepsTheOldOutput) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("(File too large)"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    if (args[0] != "frames") EXPECT_EQ(Files(dir), before);
+    if (args[0] != "frames") {
+      EXPECT_EQ(Files(dir), before);
+    }
     for (const auto& [file, bytes] : Files(dir)) EXPECT_NE(file[0], '.') << file;  // no temporary left
   }
 }

@@ -56,6 +56,10 @@ std::string WriteIndexedPng(const std::string& path, const uint8_t* pixels, uint
   return WriteImage(path, width, height, PNG_FORMAT_RGB, rgb.data(), width * 3, nullptr);
 }
 
+std::string WriteRgbPng(const std::string& path, const uint8_t* rgb, uint32_t width, uint32_t height) {
+  return WriteImage(path, width, height, PNG_FORMAT_RGB, rgb, width * 3, nullptr);
+}
+
 std::string WritePalettePng(const std::string& path, const uint8_t* pixels, uint32_t width, uint32_t height,
                             uint32_t pitch, const uint8_t* palette) {
   return WriteImage(path, width, height, PNG_FORMAT_RGB_COLORMAP, pixels, pitch, palette);
