@@ -33,10 +33,7 @@ bool CopyTo(const std::string& from, FILE* to) {
   return ok && std::fflush(to) == 0;
 }
 
-}  // namespace
-
-std::string WithReason(const std::string& what) { return what + " (" + std::strerror(errno ? errno : EIO) + ")"; }
-
+// The input that is the same file as `name` (device and inode), or empty.
 std::string SameFileAmong(const std::string& name, const std::vector<std::string>& inputs) {
   FileIdentity out;
   if (KindOfPath(name, &out) == PathKind::kMissing) return "";
@@ -47,6 +44,10 @@ std::string SameFileAmong(const std::string& name, const std::vector<std::string
   }
   return "";
 }
+
+}  // namespace
+
+std::string WithReason(const std::string& what) { return what + " (" + std::strerror(errno ? errno : EIO) + ")"; }
 
 bool BeginOutputFile(const std::string& name, const std::vector<std::string>& inputs, OutputStdout dash,
                      OutputFile* out, std::string* error, int mode) {
@@ -74,6 +75,8 @@ bool BeginOutputFile(const std::string& name, const std::vector<std::string>& in
       case PathKind::kUnknown: return Fail(name, WithReason("cannot write the output"), error);
     }
     out->target = ResolvedPath(name);
+    // A file the user may not write is not replaced behind its back.
+    if (kind == PathKind::kRegular && !MayWrite(out->target)) return Fail(name, WithReason("cannot write it"), error);
     folder = out->copyOut ? SpoolFolder() : FolderOf(out->target);
     if (mode < 0 && kind == PathKind::kRegular) mode = ModeOfFile(out->target);
   }

@@ -32,5 +32,3 @@ void AbandonOutputFile(OutputFile* out);
 
 // "what (reason)" with the system's reason for errno (EIO when it has none).
 std::string WithReason(const std::string& what);
-// The input that is the same file as `name`, or empty.
-std::string SameFileAmong(const std::string& name, const std::vector<std::string>& inputs);

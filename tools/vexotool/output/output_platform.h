@@ -27,6 +27,8 @@ std::string CreateTemporaryFile(const std::string& folder, const std::string& st
 // Puts `from` in place of `to` in one step; false with errno set.
 bool ReplaceFile(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& path);
+// Whether the user may write the existing file; false with errno set.
+bool MayWrite(const std::string& path);
 // The permission bits of an existing file, or -1.
 int ModeOfFile(const std::string& path);
 

@@ -99,6 +99,8 @@ bool ReplaceFile(const std::string& from, const std::string& to) { return std::r
 
 void RemoveFile(const std::string& path) { unlink(path.c_str()); }
 
+bool MayWrite(const std::string& path) { return access(path.c_str(), W_OK) == 0; }
+
 int ModeOfFile(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 ? int(info.st_mode & 07777) : -1;
