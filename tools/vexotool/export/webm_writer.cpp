@@ -158,7 +158,8 @@ bool Run(WebmWriter* w, Step step, std::string* error) {
   try {
     step();
   } catch (const std::exception& e) {
-    *error = std::string("cannot write it (") + e.what() + ")";
+    // A failed write throws from libebml; the file's own record says why.
+    if (!Failed(w, error)) *error = std::string("cannot write it (") + e.what() + ")";
     return false;
   }
   return !Failed(w, error);
