@@ -33,7 +33,9 @@ const OptionSpec kVideoOptions[] = {
 
 std::string CannotOpen(const std::string& path) {
   struct stat info;
-  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) errno = EISDIR;
+  const bool exists = stat(path.c_str(), &info) == 0;
+  if (exists && S_ISDIR(info.st_mode)) errno = EISDIR;
+  if (exists && !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) return "cannot open the file (not a regular file)";
   return errno ? std::string("cannot open the file (") + std::strerror(errno) + ")" : "cannot open the file";
 }
 
