@@ -5,6 +5,7 @@
 #include <new>
 
 #include "app/version.h"
+#include "vexo_version.h"
 #include "tools/vexotool/commands.h"
 #include "tools/vexotool/output/output_platform.h"
 
@@ -70,7 +71,7 @@ int Run(int argc, char** argv) {
     return 0;
   }
   if (Is(argv[1], "--version")) {
-    std::printf("vexotool %s (%s)\n", kPlayerVersion, kPlayerName);
+    std::printf("vexotool %s (%s)\n", kReleaseVersion, kPlayerName);
     return 0;
   }
   for (const Command& c : kCommands)
