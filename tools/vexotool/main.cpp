@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     status = Run(argc, argv);
   } catch (const std::bad_alloc&) {
     RemoveTemporaryFiles();
-    std::fprintf(stderr, "vexotool: out of memory\n");
+    std::fprintf(stderr, "vexotool %s: out of memory\n", argv[1]);
     return 1;
   }
   // Output that never reached stdout is a failure too (">/dev/full").

@@ -1,6 +1,7 @@
 // The export loop: each frame decoded and compressed, its sound resampled and encoded, written in time order.
 #include "tools/vexotool/export/webm_export.h"
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -100,12 +101,17 @@ bool Open(Vexo* v, const ExportSettings& s, const std::string& path, Export* e, 
   return e->writer != nullptr;
 }
 
-// Encodes the sound up to the sample frame `end` of the source into packets.
+// Encodes the sound up to the sample frame `end` of the source into packets, a second at
+// a time, so that the silence of a long frame is never held whole.
 bool EncodeSound(Export* e, uint64_t end, std::string* error) {
-  TakeSound(&e->layout, end, &e->taken);
-  e->resampled.clear();
-  Resample(&e->resampler, e->taken.data(), e->taken.size() / e->layout.channels, &e->resampled);
-  return EncodeOpusSound(&e->opus, e->resampled.data(), e->resampled.size() / e->layout.channels, &e->packets, error);
+  while (e->layout.start < end) {
+    TakeSound(&e->layout, std::min<uint64_t>(end, e->layout.start + std::max(e->layout.rate, 1u)), &e->taken);
+    e->resampled.clear();
+    Resample(&e->resampler, e->taken.data(), e->taken.size() / e->layout.channels, &e->resampled);
+    if (!EncodeOpusSound(&e->opus, e->resampled.data(), e->resampled.size() / e->layout.channels, &e->packets, error))
+      return false;
+  }
+  return true;
 }
 
 // Writes the queued frames and packets in time order (a frame before a packet of the same
