@@ -71,7 +71,7 @@ int Run(int argc, char** argv) {
     return 0;
   }
   if (Is(argv[1], "--version")) {
-    std::printf("vexotool %s (%s)\n", kReleaseVersion, kPlayerName);
+    std::printf("vexotool %s (%s %s)\n", kReleaseVersion, kPlayerName, kPlayerVersion);
     return 0;
   }
   for (const Command& c : kCommands)
