@@ -80,7 +80,7 @@ class LeadlessSound : public ::testing::TestWithParam<Device> {};
 
 TEST_P(LeadlessSound, PlaysAtItsRateWithTheSoundUnbroken) {
   const std::string video = TempPath(std::string("leadless_") + GetParam().name + ".vxo");
-  const std::string wav = video + ".wav";
+  const std::string wav = TempPath(std::string("leadless_") + GetParam().name + ".wav");
   {
     const std::vector<uint8_t> bytes = LeadlessVideo();
     std::ofstream(video, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
