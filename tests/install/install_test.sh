@@ -67,7 +67,7 @@ switches=$(grep -o 'SWITCH_LINE("/[^ "]*' "$source/app/help_text.cpp" | sed 's/S
 for s in $switches; do grep -qF -- "$s" "$work/vexoplay.txt" || fail "vexoplay(1) lacks $s"; done
 for section in KEYS ENVIRONMENT; do grep -qx "$section" "$work/vexoplay.txt" || fail "vexoplay(1) lacks $section"; done
 for v in VEXO_DESKTOP VEXO_SCREEN VEXO_STATIC_COLOURS VEXO_MISSING VEXO_SOUND VEXO_CAPTURE_AUDIO \
-         VEXO_CAPTURE_SCREEN VEXO_INPUT VEXO_PROFILE VEXO_CURSOR; do
+         VEXO_CAPTURE_SCREEN VEXO_INPUT VEXO_PROFILE VEXO_CURSOR VEXO_DEBUG; do
   grep -q "$v" "$work/vexoplay.txt" || fail "vexoplay(1) lacks $v"
 done
 for c in info frames audio bench encode selfplay; do grep -qE "^ +$c " "$work/vexotool.txt" || fail "vexotool(1) lacks $c"; done

@@ -14,6 +14,7 @@
 #include "platform/win32/desktop/input_events.h"
 #include "platform/win32/desktop/presenter.h"
 #include "platform/win32/desktop/screen_convert.h"
+#include "platform/win32/sdl/library_messages.h"
 #include "platform/win32/sdl/sdl_keys.h"
 #include "platform/win32/sdl/sdl_quit.h"
 #include "platform/win32/sdl/view_scale.h"
@@ -357,6 +358,7 @@ const Presenter* OpenSdlPresenter() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Closing the last window is the window's own close request, never a quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  RouteLibraryMessages();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   const char* driver = SDL_GetCurrentVideoDriver();
   SDL_DisplayMode mode;
