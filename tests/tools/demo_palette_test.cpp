@@ -32,8 +32,8 @@ TEST(DemoVideo, PicturesUseOnlyTheIndicesBetweenTheStaticColours) {
   TempDir temp;
   ASSERT_FALSE(temp.path().empty());
   const std::string pictures = temp.File("pictures"), decoded = temp.File("decoded"), video = temp.File("demo.vxo");
-  const std::string make = "mkdir -p '" + pictures + "' && " VEXO_BINARY_DIR "/tools/demo/demo_generator '" +
-                           pictures + "' 2 15";
+  const std::string make =
+      "mkdir -p '" + pictures + "' && " VEXO_BINARY_DIR "/tools/demo/demo_generator '" + pictures + "' 2 15";
   ASSERT_EQ(std::system(make.c_str()), 0);
   size_t count = 0, reserved = 0;
   ASSERT_TRUE(CountReserved(pictures, &count, &reserved));
