@@ -53,7 +53,8 @@ for f in share/man/man1/vexoplay.1.gz share/man/man1/vexotool.1.gz share/doc/vex
   gzip -t "$prefix/$f" || fail "$f is not gzip"
   [ "$(od -An -tu1 -j4 -N4 "$prefix/$f" | tr -d ' ')" = 0000 ] || fail "$f has a time stamp"
 done
-zcat "$prefix/share/doc/vexoplay/changelog.gz" | head -n 1 | grep -q '^vexoplay (4.1e) ' || fail "changelog version"
+changelog_version=$(zcat "$prefix/share/doc/vexoplay/changelog.gz" | sed -n '1s/^vexoplay (\([^)]*\)) .*/\1/p')
+[ -n "$changelog_version" ] || fail "the changelog does not start with an entry of vexoplay"
 
 # Manual pages render without warnings; vexoplay(1) names every switch of the help text.
 for page in vexoplay vexotool; do
@@ -77,6 +78,7 @@ cpack -G DEB -B "$work/pack" --config "$build/CPackConfig.cmake" >"$work/cpack.l
 deb=$(ls "$work"/pack/*.deb)
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents"
 for f in "${files[@]}"; do grep -qx "./usr/$f" "$work/contents" || fail "package lacks /usr/$f"; done
+[ "$(dpkg-deb -f "$deb" Version)" = "$changelog_version" ] || fail "changelog version $changelog_version"
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libsdl2 libpng libsndfile; do
   [[ $depends == *$lib* ]] || fail "package does not depend on $lib: $depends"
