@@ -3,7 +3,8 @@
 # driven as a user drives it (xdotool, wmctrl), looked at with xwininfo and screenshots.
 #   desktop_session_test.sh SCENARIO BUILD_DIR
 # Scenarios: restore (minimised and restored, keys act and pictures advance), borders (a
-# resized or maximised window's borders are black), placement (/X /Y place the window).
+# resized or maximised window's borders are black), placement (/X /Y place the window),
+# box_signal (Ctrl+C or SIGTERM with a message box open ends the player and its box).
 # Exits 77 (skipped) when a tool is missing.
 set -euo pipefail
 scenario=$1
@@ -144,6 +145,32 @@ case $scenario in
         fail "/X$px /Y$py: the window's outer edge is at $outer_x,$outer_y"
       kill -9 "$player"
       wait "$player" 2>/dev/null || true
+    done
+    ;;
+  box_signal)
+    # SDL's boxes have no class for xdotool to search by; the window manager lists them.
+    boxes() { wmctrl -l | awk '$4 ~ /^VexoPlay/ { print $1 }'; }
+    # The error box of a missing file, and the help text.
+    for run in "INT nosuch.vxo" "TERM nosuch.vxo" "INT /?" "TERM /?"; do
+      read -r signal argument <<<"$run"
+      "$build/vexoplay" "$argument" >"$work/player.log" 2>&1 &
+      player=$!
+      pids+=("$player")
+      box=
+      for _ in $(seq 100); do
+        box=$(boxes) && [ -n "$box" ] && break
+        sleep 0.05
+      done
+      [ -n "$box" ] || fail "$argument: no box: $(cat "$work/player.log")"
+      sleep 0.3
+      kill -s "$signal" "$player"
+      for _ in $(seq 10); do
+        kill -0 "$player" 2>/dev/null || break
+        sleep 0.1
+      done
+      ! kill -0 "$player" 2>/dev/null || fail "$argument: the player outlived SIG$signal by a second"
+      sleep 0.2
+      [ -z "$(boxes)" ] || fail "$argument: the box stayed after SIG$signal"
     done
     ;;
   *) fail "no scenario $scenario" ;;

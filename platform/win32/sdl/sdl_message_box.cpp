@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include "platform/win32/sdl/box_signals.h"
 #include "platform/win32/sdl/library_messages.h"
 #include "platform/win32/user/message_text.h"
 
@@ -11,5 +12,6 @@ bool ShowSdlMessageBox(BoxIcon icon, const char* caption, const char* text) {
                        : icon == BoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
                                                   : SDL_MESSAGEBOX_INFORMATION;
   RouteLibraryMessages();
+  const BoxSignalGuard endOnSignals;
   return SDL_ShowSimpleMessageBox(flags, caption, LayOutMessageText(text).c_str(), nullptr) == 0;
 }
