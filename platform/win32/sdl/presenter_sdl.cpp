@@ -30,7 +30,7 @@ struct View {
   bool shown;
   bool fullScreen;
   bool needsFull;    // everything must be drawn again
-  bool application;  // placed by the real desktop, resizable
+  bool application;  // has a system menu: scaled, resizable
   bool minimised;    // the window's state when last followed: the real window follows its changes only
   char title[256];
 };
