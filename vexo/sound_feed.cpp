@@ -57,6 +57,9 @@ uint32_t OwnLeadPrefill(const SoundTrack* s) {
   return RoundUp4(s->frameBytesFx / 1024 + uint64_t{s->bytesPerSecond} * kOwnLeadMs / 1000);
 }
 
+// Empties every ring and restarts the counts.
+void Rewind(Vexo* v);
+
 // Silence of n bytes (whole sample frames, within the ring's free part beyond L) at writePos.
 uint32_t WriteSilence(SoundTrack* s, uint32_t n, uint32_t queued, uint32_t L) {
   if (queued + n + L > s->ringSize) n = s->ringSize - queued - L;
@@ -177,6 +180,7 @@ void SetUpTrack(Vexo* v, int t, SoundTrack* s) {
 
 void FeedAudio(Vexo* v) {
   if (v->clockTrack == -1 || v->soundOff) return;
+  if (v->tracks[v->clockTrack]->rewindPending) Rewind(v);
   if (v->frameTime) v->clockPending = 1;
   SoundTrack* c = v->tracks[v->clockTrack];
   c->fedFrame = v->currentFrame;
@@ -281,8 +285,10 @@ bool SoundFrameLate(Vexo* v) {
   return true;
 }
 
-void RewindSoundTracks(Vexo* v) {
-  if (v->clockTrack == -1 || v->tracks[v->clockTrack]->deliveredBytes == 0) return;
+namespace {
+
+void Rewind(Vexo* v) {
+  v->tracks[v->clockTrack]->rewindPending = 0;
   for (SoundTrack* s : v->tracks) {
     if (!s) continue;
     InstalledSoundDriver.flush_track(s);
@@ -293,6 +299,19 @@ void RewindSoundTracks(Vexo* v) {
     s->expectedBytes = 0;
     s->deliveredBytes = 0;
   }
+}
+
+}  // namespace
+
+void RewindSoundTracks(Vexo* v) {
+  if (v->clockTrack == -1 || v->tracks[v->clockTrack]->deliveredBytes == 0) return;
+  // The frame shown last still comes due with its sound: the tracks restart with the
+  // feed of frame 0.
+  if (v->clockPending && !v->soundOff) {
+    v->tracks[v->clockTrack]->rewindPending = 1;
+    return;
+  }
+  Rewind(v);
 }
 
 void SoundOff(Vexo* v) {

@@ -79,6 +79,7 @@ std::string MakeVideo(const std::string& path, const VideoSpec& spec) {
     if (!why.empty()) return why;
     TrackRequest track;
     track.path = wav;
+    if (spec.transformSound) track.codec = SoundCodec::kDct;
     options.tracks.push_back(track);
   }
   FrameSource source;

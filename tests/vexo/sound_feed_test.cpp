@@ -403,15 +403,30 @@ TEST_F(SoundTracks, SoundOffThenOnReplaysOrSilences) {
 TEST_F(SoundTracks, RewindRestartsTheCounts) {
   SoundTrack* s = Open(0, TRACK_PRESENT | 11025, 6667, 6667);
   ASSERT_NE(s, nullptr);
-  Chunk(0, 700, 1);
+  Chunk(0, 3500, 1);  // a quarter second ahead
   FeedAudio(v_);
-  device.played = 300;
+  device.played = 735;
+  ASSERT_TRUE(SoundFrameDue(v_));
   RewindSoundTracks(v_);
   EXPECT_EQ(s->deliveredBytes, 0u);
   EXPECT_EQ(E(s), 0u);
   EXPECT_EQ(s->queuedBytes.load(), 0u);
   EXPECT_EQ(s->readPos, s->writePos);
   EXPECT_EQ(device.played, 0u);  // flushed
+
+  // While the frame shown last still waits for its sound, the feed of frame 0 rewinds.
+  FeedAudio(v_);
+  device.played = 300;
+  RewindSoundTracks(v_);
+  EXPECT_EQ(s->deliveredBytes, 3500u);
+  EXPECT_FALSE(SoundFrameDue(v_));
+  device.played = 735;
+  EXPECT_TRUE(SoundFrameDue(v_));
+  Chunk(0, 3600, 1);
+  FeedAudio(v_);
+  EXPECT_EQ(device.played, 0u);
+  EXPECT_EQ(s->deliveredBytes, 3600u);
+  EXPECT_EQ(E(s), 735u);
 }
 
 TEST_F(SoundTracks, LastCloseFreesTheSharedDpcmArea) {
