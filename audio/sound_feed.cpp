@@ -2,6 +2,7 @@
 #include "audio/sound_feed.h"
 
 #include <cstring>
+#include <new>
 
 #include "audio/dpcm.h"
 #include "audio/sound_busy.h"

@@ -1,0 +1,133 @@
+// The page's frame cycle over the library: the player's decode, step and wait, a step a call.
+#include "web/player/web_player.h"
+
+#include "platform/aligned_alloc.h"
+#include "platform/win32/win32_kernel.h"
+#include "vexo/header.h"
+#include "vexo/vexo.h"
+
+namespace {
+
+constexpr int kKeyEnter = 13;
+constexpr int kKeySpace = 32;
+
+// The flag of the lowest track the file describes as usable, or 0.
+uint32_t ClockTrackFlag(const std::string& name) {
+  HANDLE f = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return 0;
+  VexoHeader header{};
+  DWORD got = 0;
+  const bool read = ReadFile(f, &header, sizeof header, &got, nullptr) && got == sizeof header;
+  CloseHandle(f);
+  if (!read) return 0;
+  for (int t = 0; t < 7; ++t)
+    if (TrackUsable(header.trackInfo[t])) return VEXO_TRACK_0 << t;
+  return 0;
+}
+
+void ConvertPicture(WebPlayer* p) {
+  const Vexo* v = p->source.vexo;
+  uint32_t colours[256];
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t* c = v->palette + 3 * i;
+    colours[i] = 0xFF000000u | uint32_t{c[2]} << 16 | uint32_t{c[1]} << 8 | c[0];
+  }
+  const uint32_t n = p->picture.width * p->picture.height;
+  for (uint32_t i = 0; i < n; ++i) p->rgba[i] = colours[p->picture.pixels[i]];
+  p->shownFrame = v->currentFrame;
+}
+
+void Stop(WebPlayer* p) { p->error = DecodeStopReason(p->source.vexo); }
+
+// The player's frame: decode (or skip when late), draw, then step unless it was the last.
+int PlayFrame(WebPlayer* p) {
+  Vexo* v = p->source.vexo;
+  const uint32_t skipped = v->framesSkipped;
+  VexoDecodeFrame(v);
+  p->framePending = false;
+  p->stepRequested = false;
+  if (v->readFailed) {
+    Stop(p);
+    return kStepStopped;
+  }
+  int result = 0;
+  if (v->framesSkipped == skipped) {
+    ConvertPicture(p);
+    result |= kStepDrew;
+  }
+  if (v->currentFrame + 1 == v->frameCount) {
+    p->ended = true;
+    return result | kStepEnded;
+  }
+  VexoAdvanceFrame(v);
+  if (v->readFailed) {
+    Stop(p);
+    result |= kStepStopped;
+  }
+  return result;
+}
+
+}  // namespace
+
+WebPlayer* OpenPlayer(const std::string& name, bool withSound, std::string* problem) {
+  VexoSetReadSpeed(0);
+  VexoSetFrameRate(0);
+  auto* p = new WebPlayer;
+  VideoSource& s = p->source;
+  s.file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (s.file == INVALID_HANDLE_VALUE) {
+    *problem = "cannot open the file";
+    s.file = nullptr;
+    ClosePlayer(p);
+    return nullptr;
+  }
+  DWORD high = 0;
+  s.fileBytes = uint64_t{GetFileSize(s.file, &high)} | uint64_t{high} << 32;
+  s.vexo = VexoOpen(s.file, (withSound ? ClockTrackFlag(name) : 0) | VEXO_FILE_HANDLE, -1);
+  if (!s.vexo) *problem = VexoLastOpenError();
+  if (s.vexo) *problem = PictureSizeProblem(s.vexo);
+  if (problem->empty() && !AttachPictureBuffer(s.vexo, &p->picture, problem) && problem->empty())
+    *problem = "out of memory";
+  if (problem->empty()) {
+    p->rgba = static_cast<uint32_t*>(AllocAligned(p->picture.width * p->picture.height * 4));
+    if (!p->rgba) *problem = "out of memory";
+  }
+  if (!problem->empty()) {
+    ClosePlayer(p);
+    return nullptr;
+  }
+  return p;
+}
+
+void ClosePlayer(WebPlayer* p) {
+  if (!p) return;
+  if (p->picture.pixels) DetachPictureBuffer(p->source.vexo, &p->picture);
+  FreeAligned(p->rgba);
+  CloseVideoSource(&p->source);
+  delete p;
+}
+
+int PlayerStep(WebPlayer* p) {
+  if (p->ended) return kStepEnded;
+  if (!p->error.empty()) return kStepStopped;
+  Vexo* v = p->source.vexo;
+  int result = 0;
+  if (p->framePending) {
+    result = PlayFrame(p);
+    if (result & (kStepEnded | kStepStopped)) return result;
+  }
+  const int notDue = VexoPollFrame(v);
+  if (!notDue && !(p->paused && !p->stepRequested)) {
+    p->framePending = true;
+    result |= kStepDue;
+  }
+  return result;
+}
+
+void PlayerKey(WebPlayer* p, int code) {
+  if (code == kKeyEnter && p->paused) p->stepRequested = true;
+  if (code == kKeySpace) {
+    VexoSetSoundActive(p->source.vexo, p->paused);
+    p->paused = static_cast<uint8_t>(~p->paused);
+  }
+}
