@@ -83,7 +83,8 @@ export function videoFacts(core, video, name) {
 
 // The sound format of the file's lowest usable track, or null (read from its header).
 export function clockTrackFormat(bytes) {
-  if (bytes.length < 104) return null;
+  const signature = String.fromCharCode(...bytes.subarray(0, 4));
+  if (bytes.length < 104 || (signature !== 'VXO2' && signature !== 'VXO4')) return null;
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   for (let t = 0; t < 7; ++t) {
     const w = view.getUint32(72 + 4 * t, true);

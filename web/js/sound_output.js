@@ -115,15 +115,22 @@ export class SoundOutput {
     this.prepare(48000).catch(() => {});
   }
 
-  // A context at rate with the worklet loaded; answers whether it is running.
+  // A context at rate with the worklet loaded; answers whether it is running (false too
+  // when the browser has no sound at that rate).
   async prepare(rate) {
     let entry = this.contexts.get(rate);
-    if (!entry) {
-      const context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
-      entry = { context, ready: context.audioWorklet.addModule(workletUrl()) };
-      this.contexts.set(rate, entry);
+    try {
+      if (!entry) {
+        const context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
+        entry = { context, loaded: false };
+        entry.ready = context.audioWorklet.addModule(workletUrl()).then(() => (entry.loaded = true));
+        this.contexts.set(rate, entry);
+      }
+      await entry.ready;
+    } catch (e) {
+      console.warn(`no sound at ${rate} Hz: ${e.message}`);
+      return false;
     }
-    await entry.ready;
     return entry.context.state === 'running';
   }
 
@@ -131,13 +138,16 @@ export class SoundOutput {
   // hold it back, and after a short wait the answer is false.
   async resume(rate) {
     await this.prepare(rate);
-    const context = this.contexts.get(rate).context;
+    const context = this.contexts.get(rate)?.context;
+    if (!context) return false;
     await Promise.race([context.resume(), new Promise((done) => setTimeout(done, 300))]);
     return context.state === 'running';
   }
 
   running(rate) {
     const entry = this.contexts.get(rate);
+    // A context that failed to load its worklet has no nodes to make.
+    if (entry && !entry.loaded) return false;
     return !!entry && entry.context.state === 'running';
   }
 
