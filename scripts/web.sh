@@ -24,12 +24,12 @@ if [ -z "${EM_CACHE:-}" ] && [ ! -w "$(dirname "$(command -v emcc)")/../share/em
 fi
 
 # The demo comes from the native generator.
-if [ ! -f build/release/demo.vxo ]; then
-  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build/release -j"$jobs" --target demo
-fi
+[ -f build/release/CMakeCache.txt ] || cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/release -j"$jobs" --target demo >/dev/null
 
-emcmake cmake -S . -B build/web-build -DCMAKE_BUILD_TYPE=Release -DVEXO_WEB_OUT="$PWD/build/web" >/dev/null
+# emcmake names the configure command on stderr first; the rest of stderr stays.
+emcmake cmake -S . -B build/web-build -DCMAKE_BUILD_TYPE=Release -DVEXO_WEB_OUT="$PWD/build/web" >/dev/null \
+  2> >(grep -v '^configure: ' >&2)
 cmake --build build/web-build -j"$jobs"
 cp build/release/demo.vxo build/web/demo.vxo
 echo "web player in build/web/: $(cd build/web && echo *)"
