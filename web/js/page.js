@@ -20,7 +20,7 @@ function fitCanvas(canvas, stage) {
 
 function showFacts(list, facts) {
   const rows = [
-    ['Size', `${facts.fileBytes.toLocaleString('en')} bytes`],
+    ['Size', `${String(facts.fileBytes).replace(/\B(?=(\d{3})+$)/g, ',')} bytes`],
     ['Picture', `${facts.width} x ${facts.reportedHeight}${facts.interlaced ? ' (interlaced)' : facts.doubled ? ' (doubled)' : ''}`],
     ['Frames', `${facts.frameCount}`],
     ['Duration', facts.durationSeconds === null ? 'unpaced' : `${facts.durationSeconds.toFixed(2)} s`],
@@ -38,6 +38,23 @@ function showFacts(list, facts) {
       return [dt, dd];
     }),
   );
+}
+
+// Plays the first frames of the demo unseen and makes its sound ready: the browser compiles
+// code at its first use, so a file dropped later shows its first picture at once.
+async function warmUp(core) {
+  try {
+    const bytes = new Uint8Array(await (await fetch('demo.vxo')).arrayBuffer());
+    const format = clockTrackFormat(bytes);
+    if (format) await core.sound.prepare(format.rate);
+    const file = new VexoFile(core, 'demo.vxo', bytes);
+    const playback = new Playback(core, document.createElement('canvas'));
+    if (playback.open(file, false)) for (let i = 0; i < 3; ++i) playback.finish(core._vexo_step(playback.video));
+    playback.close();
+    file.release();
+  } catch {
+    // Without the demo beside the page there is nothing to warm up with.
+  }
 }
 
 export async function startPage(doc = document) {
@@ -180,6 +197,7 @@ export async function startPage(doc = document) {
   });
 
   const src = params.get('src');
+  if (!src) setTimeout(() => warmUp(core), 0);
   if (src) {
     try {
       const response = await fetch(new URL(src, location.href));

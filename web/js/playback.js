@@ -26,6 +26,7 @@ export function loadCore(options = {}) {
       core.sound = sound;
       core.captured = captured;
       sound.onPlayed = (id, block, generation) => core._vexo_block_played(id, block, generation);
+      setTimeout(() => core._vexo_warm_up(), 0);
       return core;
     });
   }

@@ -32,6 +32,14 @@ EMSCRIPTEN_KEEPALIVE void vexo_set_profile(const char* section, const char* key,
   SetWebProfileValue(section, key, value);
 }
 
+// The browser compiles a function at its first call, and the frame decoder is large: one
+// call with nothing to decode (a null video does nothing) compiles it before a file arrives.
+EMSCRIPTEN_KEEPALIVE void vexo_warm_up() {
+  VexoDecodeFrame(nullptr);
+  VexoAdvanceFrame(nullptr);
+  VexoPollFrame(nullptr);
+}
+
 EMSCRIPTEN_KEEPALIVE WebPlayer* vexo_open(const char* name, int withSound) {
   UseWebSound();
   lastProblem.clear();
