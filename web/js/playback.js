@@ -5,7 +5,9 @@ const STEP_DREW = 1;
 const STEP_ENDED = 2;
 const STEP_STOPPED = 4;
 const STEP_DUE = 8;
-const POLL_MS = 4;
+// Between polls: the frame's wait, less a millisecond for the timer's lateness, and never
+// so long that the sound driver misses a refill.
+const LONGEST_WAIT_MS = 20;
 const KEY_ENTER = 13;
 const KEY_SPACE = 32;
 
@@ -169,8 +171,9 @@ export class Playback extends EventTarget {
       result = this.core._vexo_step(this.video);
       if (!this.finish(result) || !(result & STEP_DUE)) break;
     }
-    if (this.video && !this.ended && !this.error)
-      this.timer = setTimeout(() => this.tick(), result & STEP_DUE ? 0 : POLL_MS);
+    if (!this.video || this.ended || this.error) return;
+    const wait = result & STEP_DUE ? 0 : this.core._vexo_wait_ms(this.video);
+    this.timer = setTimeout(() => this.tick(), Math.min(Math.max(wait - 1, 1), LONGEST_WAIT_MS));
   }
 
   // Draws and reports what a step did; false when playing is over.

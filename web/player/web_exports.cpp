@@ -49,6 +49,7 @@ EMSCRIPTEN_KEEPALIVE const char* vexo_open_problem() { return lastProblem.c_str(
 EMSCRIPTEN_KEEPALIVE void vexo_close(WebPlayer* p) { ClosePlayer(p); }
 
 EMSCRIPTEN_KEEPALIVE int vexo_step(WebPlayer* p) { return PlayerStep(p); }
+EMSCRIPTEN_KEEPALIVE uint32_t vexo_wait_ms(WebPlayer* p) { return PlayerWaitMs(p); }
 EMSCRIPTEN_KEEPALIVE void vexo_key(WebPlayer* p, int code) { PlayerKey(p, code); }
 EMSCRIPTEN_KEEPALIVE void vexo_block_played(int32_t id, int32_t block, uint32_t generation) {
   WebSoundBlockDone(id, block, generation);

@@ -1,7 +1,10 @@
 // The page's frame cycle over the library: the player's decode, step and wait, a step a call.
 #include "web/player/web_player.h"
 
+#include "audio/sound_driver.h"
+#include "audio/sound_track.h"
 #include "platform/aligned_alloc.h"
+#include "platform/timer.h"
 #include "platform/win32/win32_kernel.h"
 #include "vexo/header.h"
 #include "vexo/vexo.h"
@@ -122,6 +125,23 @@ int PlayerStep(WebPlayer* p) {
     result |= kStepDue;
   }
   return result;
+}
+
+uint32_t PlayerWaitMs(WebPlayer* p) {
+  const Vexo* v = p->source.vexo;
+  if (p->framePending || p->ended || !p->error.empty() || v->readFailed) return 0;
+  if (v->clockTrack >= 0) {
+    SoundTrack* c = v->tracks[v->clockTrack];
+    if (!v->clockPending || v->soundOff || !c->bytesPerSecond) return 0;
+    // The due test's own numbers: the frame is due when played + 8 reaches E.
+    const uint32_t expected = c->expectedBytes + c->expectedFraction / 1024;
+    const uint32_t played = InstalledSoundDriver.played_bytes(c);
+    if (played + 8 >= expected) return 0;
+    return static_cast<uint32_t>(uint64_t{expected - 8 - played} * 1000 / c->bytesPerSecond);
+  }
+  if (v->frameDue || v->nextFrameTime == VEXO_NO_TIME) return 0;
+  const int32_t ahead = static_cast<int32_t>(v->nextFrameTime - ReadMillisecondTimer() * 100);
+  return ahead > 0 ? static_cast<uint32_t>(ahead) / 100 : 0;
 }
 
 void PlayerKey(WebPlayer* p, int code) {
