@@ -72,13 +72,18 @@ try {
   const timing = await page.evaluate(() => {
     const pictures = window.vexoplay.recording.pictures;
     const frameMs = 1000 / 14.999;
-    const off = pictures.map((p) => p.t - pictures[0].t - p.frame * frameMs);
+    // Each picture's time against its frame's time on the clock, the clock's start taken as
+    // the one that fits the pictures best (their median).
+    const raw = pictures.map((p) => p.t - pictures[0].t - p.frame * frameMs);
+    const median = [...raw].sort((a, b) => a - b)[raw.length >> 1];
+    const off = raw.map((o) => Math.abs(o - median)).sort((a, b) => a - b);
     const frames = new Set(pictures.map((p) => p.frame));
     return {
       frames: window.vexoplay.state.frameCount,
       skipped: window.vexoplay.state.frameCount - frames.size,
-      worstOffClockMs: +Math.max(...off.map(Math.abs)).toFixed(1),
-      meanOffClockMs: +(off.reduce((a, b) => a + b, 0) / off.length).toFixed(1),
+      worstOffClockMs: +off.at(-1).toFixed(1),
+      p95OffClockMs: +off[Math.floor(off.length * 0.95)].toFixed(1),
+      within20Ms: off.filter((o) => o <= 20).length,
     };
   });
   figures.realTime = timing;

@@ -76,13 +76,14 @@ export async function startPage(doc = document) {
   const recorder = record
     ? (c, frame) => vexoplay.recording.pictures.push({ frame, t: performance.now(), png: c.toDataURL('image/png') })
     : null;
-  const playback = new Playback(core, canvas, recorder);
+  let playback = null; // the file playing
   let run = 0; // counts lists: a newer list stops the one playing
   let finishFile = null; // ends the file playing (".", Esc, a new list)
   let quit = false;
 
   const state = () => vexoplay.state;
   const update = () => {
+    if (!playback) return;
     Object.assign(state(), {
       frame: playback.frame,
       frameCount: playback.frameCount,
@@ -91,12 +92,6 @@ export async function startPage(doc = document) {
       error: playback.error,
     });
   };
-  for (const type of ['play', 'pause', 'timeupdate']) playback.addEventListener(type, update);
-  for (const type of ['ended', 'error'])
-    playback.addEventListener(type, () => {
-      update();
-      finishFile?.();
-    });
   window.addEventListener('resize', () => fitCanvas(canvas, stage));
 
   const waitForClick = () =>
@@ -105,7 +100,7 @@ export async function startPage(doc = document) {
       playButton.focus();
       playButton.onclick = () => {
         playButton.hidden = true;
-        done();
+        done(true);
       };
     });
 
@@ -115,36 +110,47 @@ export async function startPage(doc = document) {
     vexoplay.state = { ...pageState(), file: item.name };
     const file = new VexoFile(core, item.name, item.bytes);
     const format = clockTrackFormat(item.bytes);
-    const ended = new Promise((done) => (finishFile = done));
+    const mine = new Playback(core, canvas, recorder);
+    playback = mine;
+    let finish;
+    const ended = new Promise((done) => (finish = done));
+    finishFile = finish;
+    for (const type of ['play', 'pause', 'timeupdate']) mine.addEventListener(type, () => playback === mine && update());
+    for (const type of ['ended', 'error'])
+      mine.addEventListener(type, () => {
+        if (playback === mine) update();
+        finish();
+      });
     try {
       let sound = !!format && (await core.sound.prepare(format.rate));
       if (myRun !== run) return false;
-      if (!playback.open(file, sound)) {
+      if (!mine.open(file, sound)) {
         update();
         state().ended = true;
-        status.textContent = `${item.name}: ${playback.error}`;
+        status.textContent = `${item.name}: ${mine.error}`;
         return false;
       }
-      showFacts($('facts'), playback.facts);
+      showFacts($('facts'), mine.facts);
       fitCanvas(canvas, stage);
       $('hint').hidden = true;
       status.textContent = '';
       if (format && !sound) {
-        playback.showFirstPicture();
+        mine.showFirstPicture();
         update();
-        await waitForClick();
-        if (myRun !== run) return false;
+        const clicked = await Promise.race([waitForClick(), ended]);
+        if (!clicked || myRun !== run) return false;
         sound = await core.sound.resume(format.rate);
-        playback.open(file, sound);
+        mine.open(file, sound);
       }
-      playback.start();
+      mine.start();
       update();
       await ended;
-      if (playback.error) status.textContent = `${item.name}: ${playback.error}`;
-      return !quit;
+      if (mine.error) status.textContent = `${item.name}: ${mine.error}`;
+      return !quit && myRun === run;
     } finally {
-      finishFile = null;
-      playback.close();
+      if (finishFile === finish) finishFile = null;
+      if (playback === mine) playButton.hidden = true;
+      mine.close();
       file.release();
     }
   }
@@ -186,7 +192,7 @@ export async function startPage(doc = document) {
     if (e.key in KEY_CODES) {
       if (e.key === 'Enter' && !playButton.hidden) return;
       e.preventDefault();
-      playback.key(KEY_CODES[e.key]);
+      playback?.key(KEY_CODES[e.key]);
       update();
     } else if (e.key === '.') {
       finishFile?.();

@@ -41,7 +41,7 @@ EMSCRIPTEN_KEEPALIVE void vexo_warm_up() {
 }
 
 EMSCRIPTEN_KEEPALIVE WebPlayer* vexo_open(const char* name, int withSound) {
-  UseWebSound();
+  RegisterWebSoundDriver();
   lastProblem.clear();
   return OpenPlayer(name, withSound != 0, &lastProblem);
 }

@@ -1,8 +1,8 @@
 // The page's frame cycle over the library: the player's decode, step and wait, a step a call.
 #include "web/player/web_player.h"
 
-#include "audio/sound_driver.h"
-#include "audio/sound_track.h"
+#include "vexo/sound_driver.h"
+#include "vexo/sound_track.h"
 #include "platform/aligned_alloc.h"
 #include "platform/timer.h"
 #include "platform/win32/win32_kernel.h"

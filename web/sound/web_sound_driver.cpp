@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "audio/sound_driver.h"
-#include "audio/sound_ring.h"
-#include "audio/sound_track.h"
+#include "vexo/sound_driver.h"
+#include "vexo/sound_ring.h"
+#include "vexo/sound_track.h"
 #include "platform/aligned_alloc.h"
 #include "platform/timer.h"
 #include "web/sound/web_audio_device.h"
@@ -146,8 +146,6 @@ void WebSetVolumePan(SoundTrack* s, uint32_t volume, uint32_t pan) {
   if (d->id) WebAudioVolume(d->id, left, right);
 }
 
-}  // namespace
-
 bool UseWebSound() {
   if (SoundDriverInstalled()) return false;
   InstalledSoundDriver = SoundDriver{WebService,
@@ -160,6 +158,10 @@ bool UseWebSound() {
                                      WebSetVolumePan};
   return true;
 }
+
+}  // namespace
+
+void RegisterWebSoundDriver() { InstallDefaultSoundDriver = UseWebSound; }
 
 void WebSoundBlockDone(int32_t id, int32_t block, uint32_t generation) {
   if (block < 0 || block > 1) return;

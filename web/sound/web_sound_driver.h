@@ -3,8 +3,8 @@
 // top-up requests and clock-estimated played bytes, over the page's AudioWorklet.
 #include <cstdint>
 
-// Installs the driver unless one is installed; true when it did.
-bool UseWebSound();
+// Makes opening a track install the web sound driver when no driver is installed.
+void RegisterWebSoundDriver();
 
 // The page's word that the worklet has played block (0 or 1) of device id written in
 // generation; a reset since then makes it stale.

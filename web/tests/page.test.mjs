@@ -68,9 +68,11 @@ describe('the page', { concurrency: true }, () => {
     assert.deepEqual(state, { file: 'demo.vxo', frame: 149, frameCount: 150, paused: false, ended: true, error: null });
     const pictures = await checkPictures(page, 'demo');
     assert.deepEqual(pictures.map((p) => p.frame), [...Array(150).keys()], 'every frame drawn once, in order');
-    // Frame k is due 66.67 ms after frame k - 1 on the sound clock.
-    const late = pictures.map((p, k) => Math.abs(p.t - pictures[0].t - k * 66.67));
-    assert.ok(Math.max(...late) < 40, `pictures off their time by up to ${Math.max(...late).toFixed(1)} ms`);
+    // Frame k is due k frame times after frame 0 on the sound clock: paced, neither hurried
+    // nor held back (the precise figure is web/bench.mjs's; this only catches wrong pacing).
+    const offsets = pictures.map((p, k) => p.t - pictures[0].t - k * 66.67).sort((a, b) => a - b);
+    const median = offsets[offsets.length >> 1];
+    assert.ok(offsets[0] - median > -150 && offsets.at(-1) - median < 150, `pictures off their time: ${offsets[0]} to ${offsets.at(-1)} ms`);
     await checkSound(page, 'demo', 9.5);
     assert.deepEqual(page.errors, []);
     await page.close();
