@@ -8,6 +8,7 @@ port=8080
 if [ "${1:-}" = "--serve" ]; then
   serve=1
   [ -n "${2:-}" ] && port=$2
+  [[ $port =~ ^[0-9]+$ ]] && [ "$port" -le 65535 ] || { echo "web.sh: bad port $port" >&2; exit 2; }
 elif [ $# -gt 0 ]; then
   echo "usage: bash scripts/web.sh [--serve [PORT]]" >&2
   exit 2

@@ -202,6 +202,20 @@ export async function startPage(doc = document) {
     }
   });
 
+  // A hidden page pauses, as the player does when it loses the focus (its timers would be
+  // slowed until the sound runs dry); it goes on when shown again.
+  let pausedWhileHidden = null;
+  doc.addEventListener('visibilitychange', () => {
+    if (doc.hidden && playback?.started && !playback.paused && !playback.ended) {
+      playback.pause();
+      pausedWhileHidden = playback;
+    } else if (!doc.hidden && pausedWhileHidden) {
+      if (pausedWhileHidden === playback) playback.resume();
+      pausedWhileHidden = null;
+    }
+    update();
+  });
+
   const src = params.get('src');
   if (!src) setTimeout(() => warmUp(core), 0);
   if (src) {

@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kKeyEnter = 13;
 constexpr int kKeySpace = 32;
+// While paused nothing comes due until a key: the page looks again this much later.
+constexpr uint32_t kPausedWaitMs = 50;
 
 // The flag of the lowest track the file describes as usable, or 0.
 uint32_t ClockTrackFlag(const std::string& name) {
@@ -130,6 +132,7 @@ int PlayerStep(WebPlayer* p) {
 uint32_t PlayerWaitMs(WebPlayer* p) {
   const Vexo* v = p->source.vexo;
   if (p->framePending || p->ended || !p->error.empty() || v->readFailed) return 0;
+  if (p->paused && !p->stepRequested) return kPausedWaitMs;
   if (v->clockTrack >= 0) {
     SoundTrack* c = v->tracks[v->clockTrack];
     if (!v->clockPending || v->soundOff || !c->bytesPerSecond) return 0;

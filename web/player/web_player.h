@@ -33,7 +33,7 @@ void ClosePlayer(WebPlayer* p);
 // Plays the current frame when it is due, then polls the next one once.
 int PlayerStep(WebPlayer* p);
 // Milliseconds until the current frame is due by the clock that paces it; 0 when it is due
-// (or nothing tells).
+// (or nothing tells); while paused, how long to wait before looking again.
 uint32_t PlayerWaitMs(WebPlayer* p);
 // Space (pause and go on) and Enter (one frame while paused), by their key codes.
 void PlayerKey(WebPlayer* p, int code);
