@@ -14,14 +14,19 @@ const video = resolve(process.argv[2] || join(native, 'demo.vxo'));
 const dir = mkdtempSync(join(tmpdir(), 'vexo-bench-'));
 const site = await startSite(dir, { video, demo: join(native, 'demo.vxo') });
 const figures = {};
-const repeat = 20;
+const repeat = 10;
+const rounds = 3; // decode speeds are the best round of each: the machine may be busy
 
 try {
-  const nativeBench = JSON.parse(
-    execFileSync(join(native, 'vexotool'), ['bench', video, '--repeat', String(repeat)]).toString(),
-  );
+  let nativeSpeed = 0;
+  for (let round = 0; round < rounds; ++round) {
+    const line = execFileSync(join(native, 'vexotool'), ['bench', video, '--repeat', String(repeat)]).toString();
+    nativeSpeed = Math.max(nativeSpeed, JSON.parse(line).videoFramesPerSecond);
+  }
   let page = await newPage(site.browser, `${site.url}element.html`);
-  const web = await page.evaluate(async (repeat) => {
+  let web = 0;
+  for (let round = 0; round < rounds; ++round)
+    web = Math.max(web, await page.evaluate(async (repeat) => {
     const m = await import('./vexoplay.js');
     const core = await m.loadCore();
     const bytes = new Uint8Array(await (await fetch('video.vxo')).arrayBuffer());
@@ -42,9 +47,9 @@ try {
       file.release();
     }
     return frames / seconds;
-  }, repeat);
-  figures.decodeFramesPerSecond = { chromium: Math.round(web), native: nativeBench.videoFramesPerSecond };
-  figures.decodeShareOfNative = +(web / nativeBench.videoFramesPerSecond).toFixed(3);
+  }, repeat));
+  figures.decodeFramesPerSecond = { chromium: Math.round(web), native: nativeSpeed };
+  figures.decodeShareOfNative = +(web / nativeSpeed).toFixed(3);
   await page.close();
 
   const js = readFileSync(join(built, 'vexoplay.js'));

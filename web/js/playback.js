@@ -196,7 +196,8 @@ export class Playback extends EventTarget {
   draw() {
     const c = this.core;
     const pixels = new Uint8ClampedArray(c.HEAPU8.buffer, c._vexo_rgba(this.video), this.width * this.height * 4);
-    this.context2d.putImageData(new ImageData(pixels, this.width, this.height), 0, 0);
+    const [x, y, w, h] = c.HEAP32.subarray(c._vexo_changed(this.video) >> 2, (c._vexo_changed(this.video) >> 2) + 4);
+    if (w > 0 && h > 0) this.context2d.putImageData(new ImageData(pixels, this.width, this.height), 0, 0, x, y, w, h);
     this.frame = c._vexo_shown_frame(this.video);
     if (this.recorder) this.recorder(this.canvas, this.frame);
     this.emit('timeupdate');

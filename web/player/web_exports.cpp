@@ -70,6 +70,8 @@ EMSCRIPTEN_KEEPALIVE const char* vexo_stop_reason(WebPlayer* p) {
 
 EMSCRIPTEN_KEEPALIVE const char* vexo_error(WebPlayer* p) { return p->error.c_str(); }
 EMSCRIPTEN_KEEPALIVE uint32_t* vexo_rgba(WebPlayer* p) { return p->rgba; }
+// x, y, width, height of the part of rgba the last picture changed.
+EMSCRIPTEN_KEEPALIVE const VexoRun* vexo_changed(WebPlayer* p) { return &p->changed; }
 EMSCRIPTEN_KEEPALIVE uint8_t* vexo_indices(WebPlayer* p) { return p->picture.pixels; }
 EMSCRIPTEN_KEEPALIVE const uint8_t* vexo_palette(WebPlayer* p) { return p->source.vexo->palette; }
 EMSCRIPTEN_KEEPALIVE uint32_t vexo_width(WebPlayer* p) { return p->picture.width; }

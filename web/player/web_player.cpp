@@ -1,12 +1,16 @@
 // The page's frame cycle over the library: the player's decode, step and wait, a step a call.
 #include "web/player/web_player.h"
 
-#include "vexo/sound_driver.h"
-#include "vexo/sound_track.h"
+#include <algorithm>
+#include <cstring>
+
 #include "platform/aligned_alloc.h"
 #include "platform/timer.h"
 #include "platform/win32/win32_kernel.h"
 #include "vexo/header.h"
+#include "vexo/rects.h"
+#include "vexo/sound_driver.h"
+#include "vexo/sound_track.h"
 #include "vexo/vexo.h"
 
 namespace {
@@ -30,15 +34,41 @@ uint32_t ClockTrackFlag(const std::string& name) {
   return 0;
 }
 
+// The part of the picture the frame changed, from its changed rectangles (whole after a
+// palette change).
+VexoRun ChangedPart(WebPlayer* p) {
+  Vexo* v = p->source.vexo;
+  const int32_t width = int32_t(p->picture.width), height = int32_t(p->picture.height);
+  if (p->wholePicture || std::memcmp(p->shownPalette, v->palette, sizeof p->shownPalette) != 0) {
+    while (VexoNextRect(v, RECT_MERGED)) {
+    }
+    return VexoRun{0, 0, width, height};
+  }
+  int32_t left = width, top = height, right = 0, bottom = 0;
+  while (VexoNextRect(v, RECT_MERGED)) {
+    left = std::min(left, std::max(v->rectX, 0));
+    top = std::min(top, std::max(v->rectY, 0));
+    right = std::max(right, std::min(v->rectX + v->rectWidth, width));
+    bottom = std::max(bottom, std::min(v->rectY + v->rectHeight, height));
+  }
+  return right > left && bottom > top ? VexoRun{left, top, right - left, bottom - top} : VexoRun{0, 0, 0, 0};
+}
+
 void ConvertPicture(WebPlayer* p) {
   const Vexo* v = p->source.vexo;
+  p->changed = ChangedPart(p);
+  std::memcpy(p->shownPalette, v->palette, sizeof p->shownPalette);
+  p->wholePicture = false;
   uint32_t colours[256];
   for (int i = 0; i < 256; ++i) {
     const uint8_t* c = v->palette + 3 * i;
     colours[i] = 0xFF000000u | uint32_t{c[2]} << 16 | uint32_t{c[1]} << 8 | c[0];
   }
-  const uint32_t n = p->picture.width * p->picture.height;
-  for (uint32_t i = 0; i < n; ++i) p->rgba[i] = colours[p->picture.pixels[i]];
+  const VexoRun& r = p->changed;
+  for (int32_t y = r.y; y < r.y + r.height; ++y) {
+    const size_t row = size_t(y) * p->picture.width;
+    for (int32_t x = r.x; x < r.x + r.width; ++x) p->rgba[row + x] = colours[p->picture.pixels[row + x]];
+  }
   p->shownFrame = v->currentFrame;
 }
 

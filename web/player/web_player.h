@@ -10,11 +10,14 @@
 struct WebPlayer {
   VideoSource source;
   PictureBuffer picture;
-  uint32_t* rgba = nullptr;    // the picture through its palette, for the canvas
-  uint32_t shownFrame = 0;     // the frame whose picture rgba holds
-  uint8_t paused = 0;          // 0 or 0xFF, as the player keeps it
-  bool stepRequested = false;  // Enter while paused: play one frame
-  bool framePending = true;    // the current frame is due and not yet played
+  uint32_t* rgba = nullptr;        // the picture through its palette, for the canvas
+  uint32_t shownFrame = 0;         // the frame whose picture rgba holds
+  uint8_t shownPalette[768] = {};  // the palette rgba was converted through
+  bool wholePicture = true;        // convert the next picture whole (the first one)
+  VexoRun changed{};               // the part of rgba the last picture changed
+  uint8_t paused = 0;              // 0 or 0xFF, as the player keeps it
+  bool stepRequested = false;      // Enter while paused: play one frame
+  bool framePending = true;        // the current frame is due and not yet played
   bool ended = false;
   std::string error;  // the one-line reason decoding stopped, or empty
 };
