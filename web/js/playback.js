@@ -18,11 +18,11 @@ let fileCount = 0;
 export function loadCore(options = {}) {
   if (!corePromise) {
     const sound = new SoundOutput();
-    const captured = { lines: null };
+    const captured = { lines: null, errors: null };
     corePromise = createVexoCore({
       ...options,
       print: (line) => (captured.lines ? captured.lines.push(line) : console.log(line)),
-      printErr: (line) => console.warn(line),
+      printErr: (line) => (captured.errors ? captured.errors.push(line) : console.warn(line)),
       vexoAudio: sound,
     }).then((core) => {
       core.sound = sound;
@@ -70,9 +70,15 @@ export class VexoFile {
 
 // An open video: null and the reason when it cannot be opened.
 export function openVideo(core, file, withSound) {
+  core.captured.errors = [];
   const p = withCString(core, file.key, (k) => core._vexo_open(k, withSound ? 1 : 0));
-  if (!p) return { video: null, problem: readCString(core, core._vexo_open_problem()) };
-  return { video: p, problem: null };
+  const errors = core.captured.errors;
+  core.captured.errors = null;
+  if (p) return { video: p, problem: null };
+  // vexotool's checks give their reason in their own line.
+  const prefix = `vexotool info: ${file.key}: `;
+  const line = errors.find((l) => l.startsWith(prefix));
+  return { video: null, problem: line ? line.slice(prefix.length) : readCString(core, core._vexo_open_problem()) };
 }
 
 // What `vexotool info --json` says of an open video.

@@ -108,22 +108,14 @@ WebPlayer* OpenPlayer(const std::string& name, bool withSound, std::string* prob
   VexoSetReadSpeed(0);
   VexoSetFrameRate(0);
   auto* p = new WebPlayer;
-  VideoSource& s = p->source;
-  s.file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (s.file == INVALID_HANDLE_VALUE) {
-    *problem = "cannot open the file";
-    s.file = nullptr;
+  VideoArguments args;
+  args.path = name;
+  // vexotool's own checks; a refusal is its line on stderr.
+  if (!OpenVideoSource("info", args, withSound ? ClockTrackFlag(name) : 0, &p->source)) {
     ClosePlayer(p);
     return nullptr;
   }
-  DWORD high = 0;
-  s.fileBytes = uint64_t{GetFileSize(s.file, &high)} | uint64_t{high} << 32;
-  s.vexo = VexoOpen(s.file, (withSound ? ClockTrackFlag(name) : 0) | VEXO_FILE_HANDLE, -1);
-  if (!s.vexo) *problem = VexoLastOpenError();
-  if (s.vexo) *problem = PictureSizeProblem(s.vexo);
-  if (problem->empty() && !AttachPictureBuffer(s.vexo, &p->picture, problem) && problem->empty())
-    *problem = "out of memory";
-  if (problem->empty()) {
+  if (AttachPictureBuffer(p->source.vexo, &p->picture, problem)) {
     p->rgba = static_cast<uint32_t*>(AllocAligned(p->picture.width * p->picture.height * 4));
     if (!p->rgba) *problem = "out of memory";
   }

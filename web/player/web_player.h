@@ -29,7 +29,8 @@ constexpr int kStepStopped = 4;  // decoding stopped; error says why
 constexpr int kStepDue = 8;      // the next frame is due: step again at once
 
 // Opens the in-memory file called name; with sound, its lowest usable track is the clock.
-// Null on failure, with the reason in *problem as vexotool gives it.
+// Null on failure: vexotool's checks refuse it with their line on stderr ("vexotool info:
+// NAME: reason"), anything else with the reason in *problem.
 WebPlayer* OpenPlayer(const std::string& name, bool withSound, std::string* problem);
 void ClosePlayer(WebPlayer* p);
 
