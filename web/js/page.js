@@ -91,6 +91,7 @@ export async function startPage(doc = document) {
       ended: playback.ended,
       error: playback.error,
     });
+    stage.classList.toggle('paused', state().paused && !state().ended);
   };
   window.addEventListener('resize', () => fitCanvas(canvas, stage));
 
