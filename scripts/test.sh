@@ -15,6 +15,14 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j"$jobs"
 ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 300
 
+step "web build and its tests (node, headless Chromium)"
+if command -v emcc >/dev/null && command -v node >/dev/null && command -v npm >/dev/null && command -v chromium >/dev/null; then
+  VEXO_JOBS=$jobs bash scripts/web.sh
+  (cd web && npm ci --no-audit --no-fund --loglevel=error && node --test tests/)
+else
+  echo "-- skipped: the web build needs emcc, node, npm and chromium (apt-get install emscripten nodejs npm chromium)"
+fi
+
 step "address and undefined-behaviour sanitizer build"
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_SANITIZE=address,undefined -DVEXO_BENCH=OFF >/dev/null
 cmake --build build/asan -j"$jobs"
