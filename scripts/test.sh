@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every test: the format check, release build, ASan+UBSan build, TSan build of the sound tests, the fuzzers.
+# Runs every test: the format check, the include graph, release build, ASan+UBSan build, TSan build of the sound tests, the fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -9,6 +9,9 @@ step() { echo; echo "== $*"; }
 
 step "format check"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+
+step "include graph (no folder includes a folder above it)"
+bash scripts/include_graph.sh
 
 step "release build"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
