@@ -7,6 +7,8 @@
 #include "vexo/parse_frame.h"
 #include "vexo/playback_stats.h"
 #include "vexo/read_ahead.h"
+#include "vexo/seek.h"
+#include "vexo/seek_state.h"
 
 int VexoDecodeFrame(Vexo* v) {
   if (!v || v->readFailed) return 0;
@@ -25,6 +27,7 @@ int VexoDecodeFrame(Vexo* v) {
   if (v->output) {
     if (skip) {
       v->framesSkipped += 1;
+      NoteFrameDecoded(v, 0);
     } else {
       v->rectState = 1;
       if (v->palette16) {
@@ -38,6 +41,7 @@ int VexoDecodeFrame(Vexo* v) {
       const char* reason = nullptr;
       if (!DecodeVideoFrame(v->videoData, size_t(v->frameEnd - v->videoData), v->trees, v->output, &reason))
         StopDecoding(v, VEXO_MALFORMED_FRAME, reason ? reason : "its video data is malformed");
+      NoteFrameDecoded(v, v->readFailed ? 0 : 1);
     }
   }
   ServiceSoundDriver();
@@ -52,6 +56,7 @@ void VexoAdvanceFrame(Vexo* v) {
   }
   ServiceSoundDriver();
   CloseTimingIntervals(v);
+  NoteFrameEnd(v);
   const uint32_t length = FrameLength(v, v->currentFrame);
   v->currentFrame += 1;
   if (!v->ringStart) {
@@ -96,7 +101,11 @@ int VexoSetSoundActive(Vexo* v, int32_t on) {
     SoundOff(v);
     return 1;
   }
-  if (v->soundOff) return SoundOn(v, on) ? 1 : 0;
+  if (v->soundOff) {
+    if (!SoundOn(v, on)) return 0;
+    RestartSoundAfterSeek(v);
+    return 1;
+  }
   ServiceSoundDriver();
   return 1;
 }

@@ -9,6 +9,7 @@
 struct TreeStorage;       // vexo/trees.h
 struct OutputDescriptor;  // vexo/output.h
 struct SoundTrack;        // audio/sound_track.h
+struct VexoSeekState;     // vexo/seek_state.h
 
 // Open flags (second argument of VexoOpen) and the record's `flags` word.
 constexpr uint32_t VEXO_MEMORY_IMAGE = 0x10;
@@ -115,6 +116,8 @@ struct Vexo {
   const char* frameError;
   // Frame time of the file's own frame-rate field, before any override.
   uint32_t fileFrameTime;
+  // What is kept for seeking (vexo/seek_state.h), made when first needed.
+  VexoSeekState* seek;
 };
 
 // The record begins with the header's fields in the header's own layout, so that opening
