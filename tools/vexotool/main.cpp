@@ -25,6 +25,9 @@ const Command kCommands[] = {
      RunSelfplayCommand,
      "selfplay --player PLAYER --out OUT VIDEO [--switches \"TEXT\"]   a copy of the player that plays VIDEO\n"
      "  selfplay --inspect FILE   whether FILE is such a copy, its prefix, switches and video"},
+    {"thumbnail",
+     RunThumbnailCommand,
+     "thumbnail FILE OUT.png [--size N] [--offset N]   one picture for file managers"},
 #ifdef VEXO_EXPORT
     {"export", RunExportCommand, "export FILE --out OUT.webm [options]   the video as a WebM file (VP9 and Opus)"},
 #endif

@@ -82,6 +82,10 @@ bool ParseVideoArguments(const char* command, const char* help, const std::vecto
         if (!ParseUnsigned(value, 0xFFFFFFFEu, &number))
           return Usage(command, arg + " takes a frame number, not " + std::string(value));
         (arg == "--first" ? out->first : out->last) = uint32_t(number);
+      } else if (arg == "--size") {
+        if (!ParseUnsigned(value, 4096, &number) || number == 0)
+          return Usage(command, "--size takes 1 to 4096 pixels, not " + std::string(value));
+        out->size = uint32_t(number);
       } else if (arg == "--out") {
         out->outDir = value;
       } else if (arg == "--format") {
