@@ -1,9 +1,11 @@
-// Jumps in a 10-minute 640 x 480 video at 15 frames a second with a sound track, read
-// through the ring as the player reads it: 100 random targets after the video was played
-// once (snapshots kept) and in a fresh open, jumps 5 s ahead of the playing position, and
-// what keeping snapshots costs while playing. Each jump is timed up to its target's
-// picture (seek and the target's decode); the counters give the median and the slowest.
-// With VEXO_BENCH_VIDEOS=DIR the video is kept in DIR (seek_long.vxo) and reused.
+// Jumps in 640 x 480 videos at 15 frames a second with a sound track, read through the
+// ring as the player reads it: "shapes", 10 minutes of the moving shapes, and "detailed",
+// 2 minutes of the detailed scrolling texture. 100 random targets after the video was
+// played once (snapshots kept) and in a fresh open, jumps 5 s ahead of the playing
+// position, and what keeping snapshots costs while playing. Each jump is timed up to its
+// target's picture (seek and the target's decode); the counters give the median and the
+// slowest. With VEXO_BENCH_VIDEOS=DIR the videos are kept in DIR (seek_shapes.vxo,
+// seek_detailed.vxo) and reused.
 #include <benchmark/benchmark.h>
 
 #include <sndfile.h>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/detailed_pictures.h"
 #include "bench/moving_shapes.h"
 #include "tools/vexotool/encode/encoder.h"
 #include "vexo/output.h"
@@ -27,16 +30,22 @@
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 480, kFrames = 15 * 600;
+constexpr int kWidth = 640, kHeight = 480;
 
-bool WriteSound(const std::string& path) {
+enum Kind { SHAPES, DETAILED };
+constexpr const char* kNames[] = {"shapes", "detailed"};
+constexpr uint32_t kSeconds[] = {600, 120};
+
+uint32_t Frames(Kind kind) { return 15 * kSeconds[kind]; }
+
+bool WriteSound(const std::string& path, uint32_t seconds) {
   SF_INFO info{};
   info.samplerate = 22050;
   info.channels = 1;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
   if (!f) return false;
-  std::vector<short> samples(size_t(info.samplerate) * 600);
+  std::vector<short> samples(size_t(info.samplerate) * seconds);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = short(6000 * std::sin(double(i) * 0.05 + i % 7));
   sf_write_short(f, samples.data(), sf_count_t(samples.size()));
   sf_close(f);
@@ -44,30 +53,36 @@ bool WriteSound(const std::string& path) {
 }
 
 // The video's path, made on first use.
-const std::string& LongVideo() {
-  static std::string path;
+const std::string& Video(Kind kind) {
+  static std::string paths[2];
+  std::string& path = paths[kind];
   if (!path.empty()) return path;
   const char* keep = std::getenv("VEXO_BENCH_VIDEOS");
-  path = keep ? std::string(keep) + "/seek_long.vxo" : "/tmp/bench_seek_" + std::to_string(getpid()) + ".vxo";
+  const std::string name = std::string("seek_") + kNames[kind];
+  path =
+      keep ? std::string(keep) + "/" + name + ".vxo" : "/tmp/bench_" + name + "_" + std::to_string(getpid()) + ".vxo";
   if (keep && access(path.c_str(), R_OK) == 0) return path;
   EncodeOptions options;
   TrackRequest track;
   track.path = path + ".wav";
   options.tracks.push_back(track);
   FrameSource source;
-  source.count = kFrames;
-  source.load = [](size_t k, InputImage* image, std::string*) {
-    *image = MovingShapesPicture(int(k), kWidth, kHeight);
+  source.count = Frames(kind);
+  source.load = [kind](size_t k, InputImage* image, std::string*) {
+    *image = kind == SHAPES ? MovingShapesPicture(int(k), kWidth, kHeight) : DetailedScrollPicture(int(k));
     return true;
   };
   EncodeSummary summary;
   std::string error;
-  if (!WriteSound(track.path) || !EncodeVexo(options, source, path, &summary, &error)) {
+  if (!WriteSound(track.path, kSeconds[kind]) || !EncodeVexo(options, source, path, &summary, &error)) {
     std::fprintf(stderr, "cannot make the video: %s\n", error.c_str());
     path = "/nonexistent";
   }
   std::remove(track.path.c_str());
-  if (!keep) std::atexit([] { std::remove(path.c_str()); });
+  if (!keep)
+    std::atexit([] {
+      for (const std::string& p : paths) std::remove(p.c_str());
+    });
   return path;
 }
 
@@ -75,8 +90,8 @@ struct Player {
   Vexo* v = nullptr;
   std::vector<uint8_t> buffer = std::vector<uint8_t>(size_t(kWidth) * kHeight);
 
-  explicit Player(bool snapshots = true) {
-    v = VexoOpen(LongVideo().c_str(), 0, -1);
+  explicit Player(Kind kind, bool snapshots = true) {
+    v = VexoOpen(Video(kind).c_str(), 0, -1);
     if (!v) return;
     VexoKeepSeekPictures(v, snapshots ? 1 : 0);
     VexoSetOutputBuffer(v, 0, 0, kWidth, kHeight, buffer.data(), 0);
@@ -103,40 +118,47 @@ void Report(benchmark::State& state, std::vector<double> ms) {
   state.counters["slowest_ms"] = ms.back();
 }
 
-std::vector<uint32_t> Targets(uint32_t seed) {
+std::vector<uint32_t> Targets(uint32_t seed, uint32_t frames) {
   std::mt19937 rng(seed);
   std::vector<uint32_t> t(100);
-  for (uint32_t& k : t) k = rng() % kFrames;
+  for (uint32_t& k : t) k = rng() % frames;
   return t;
 }
 
 // Played through once, then 100 jumps to random frames.
 void BM_JumpAnywhereAfterPlaying(benchmark::State& state) {
+  const Kind kind = Kind(state.range(0));
   std::vector<double> ms;
   uint32_t held = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Player p;
+    Player p(kind);
     if (!p.v) {
       state.SkipWithError("cannot open the video");
       break;
     }
-    p.Play(kFrames);
+    p.Play(Frames(kind));
     state.ResumeTiming();
-    for (uint32_t k : Targets(1)) ms.push_back(p.Jump(k));
+    for (uint32_t k : Targets(1, Frames(kind))) ms.push_back(p.Jump(k));
     held = p.v->seek->memory;
   }
   Report(state, ms);
   state.counters["held_MB"] = held / 1048576.0;
 }
-BENCHMARK(BM_JumpAnywhereAfterPlaying)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_JumpAnywhereAfterPlaying)
+    ->Arg(SHAPES)
+    ->Arg(DETAILED)
+    ->ArgName("detailed")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // 100 jumps to random frames, each in a video just opened (nothing kept yet).
 void BM_JumpAnywhereFresh(benchmark::State& state) {
+  const Kind kind = Kind(state.range(0));
   std::vector<double> ms;
   for (auto _ : state) {
-    for (uint32_t k : Targets(2)) {
-      Player p;
+    for (uint32_t k : Targets(2, Frames(kind))) {
+      Player p(kind);
       if (!p.v) {
         state.SkipWithError("cannot open the video");
         return;
@@ -147,21 +169,27 @@ void BM_JumpAnywhereFresh(benchmark::State& state) {
   }
   Report(state, ms);
 }
-BENCHMARK(BM_JumpAnywhereFresh)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_JumpAnywhereFresh)
+    ->Arg(SHAPES)
+    ->Arg(DETAILED)
+    ->ArgName("detailed")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // 100 times: played up to a random frame, then 5 s (75 frames) ahead.
 void BM_JumpFiveSecondsAhead(benchmark::State& state) {
+  const Kind kind = Kind(state.range(0));
   std::vector<double> ms;
   for (auto _ : state) {
-    Player p;
+    Player p(kind);
     if (!p.v) {
       state.SkipWithError("cannot open the video");
       break;
     }
-    std::vector<uint32_t> at = Targets(3);
+    std::vector<uint32_t> at = Targets(3, Frames(kind));
     std::sort(at.begin(), at.end());
     for (uint32_t k : at) {
-      if (k + 75 >= kFrames) break;
+      if (k + 75 >= Frames(kind)) break;
       if (k > p.v->currentFrame) p.Play(k - p.v->currentFrame);
       ms.push_back(p.Jump(p.v->currentFrame + 75));
       VexoAdvanceFrame(p.v);
@@ -169,18 +197,27 @@ void BM_JumpFiveSecondsAhead(benchmark::State& state) {
   }
   Report(state, ms);
 }
-BENCHMARK(BM_JumpFiveSecondsAhead)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_JumpFiveSecondsAhead)
+    ->Arg(SHAPES)
+    ->Arg(DETAILED)
+    ->ArgName("detailed")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Playing the first minute (decode and step, no waiting) with snapshots kept or not.
 void BM_PlayFirstMinute(benchmark::State& state) {
+  const Kind kind = Kind(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    Player p(state.range(0) != 0);
+    Player p(kind, state.range(1) != 0);
     state.ResumeTiming();
     p.Play(900);
   }
   state.counters["frames/s"] = benchmark::Counter(900.0 * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PlayFirstMinute)->Arg(0)->Arg(1)->ArgName("snapshots")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayFirstMinute)
+    ->ArgsProduct({{SHAPES, DETAILED}, {0, 1}})
+    ->ArgNames({"detailed", "snapshots"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
