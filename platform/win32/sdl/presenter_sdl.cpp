@@ -96,7 +96,8 @@ void Sync() {
     if (!w.serial) continue;
     const RECT client = RectIntersect(ClientRectOnScreen(&w), RECT{0, 0, d.screen.width, d.screen.height});
     const bool wanted = IsShown(&w) && !RectIsEmpty(client);
-    const bool fullScreen = DesktopIsFullScreenWindow(w.handle);
+    // A maximised application window covers the real desktop, its client area scaled.
+    const bool fullScreen = DesktopIsFullScreenWindow(w.handle) || (w.maximised && (w.style & WS_SYSMENU));
     if (!v.window) {
       if (wanted) OpenView(&v, &w, client, fullScreen);
       continue;
@@ -222,11 +223,23 @@ void Draw(View* v, const RectList* changed) {
     DrawThroughScratch(v, surface, p);
 }
 
+// Over a maximised window the cursor hides after this long without motion.
+constexpr uint32_t kCursorIdleMs = 2000;
+uint32_t gLastMotion = 0;
+
+void ShowCursorAsWanted() {
+  bool zoomed = false;
+  for (const View& v : gViews)
+    if (v.window && v.shown && v.fullScreen && v.application) zoomed = true;
+  const bool idle = zoomed && SDL_GetTicks() - gLastMotion > kCursorIdleMs;
+  SDL_ShowCursor(CursorHardwareVisible() && !idle ? SDL_ENABLE : SDL_DISABLE);
+}
+
 void Present(const RectList* changed) {
   Sync();
   for (View& v : gViews)
     if (v.window && v.shown && !(SDL_GetWindowFlags(v.window) & SDL_WINDOW_MINIMIZED)) Draw(&v, changed);
-  SDL_ShowCursor(CursorHardwareVisible() ? SDL_ENABLE : SDL_DISABLE);
+  ShowCursorAsWanted();
 }
 
 // A position in an SDL window on the virtual screen (in the client area).
@@ -287,6 +300,7 @@ void PollEvents() {
         if (const uint32_t vk = VirtualKeyOfSdl(e.key.keysym.sym)) InputKey(vk, e.type == SDL_KEYDOWN);
         break;
       case SDL_MOUSEMOTION:
+        gLastMotion = SDL_GetTicks();
         if (const View* v = ViewOfId(e.motion.windowID)) {
           LONG x, y;
           ToScreen(v, e.motion.x, e.motion.y, &x, &y);
@@ -307,6 +321,7 @@ void PollEvents() {
     }
   }
   if (focusLost && !focusGained && !SDL_GetKeyboardFocus()) InputFocus(false, nullptr);
+  ShowCursorAsWanted();
 }
 
 const Presenter kSdl{"sdl", PollEvents, Present};
