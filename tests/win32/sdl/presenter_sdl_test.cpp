@@ -239,4 +239,25 @@ TEST_F(PresenterSdl, TheClientAreaIsScaledByWholeNumbersCentredWithBlackBorders)
   EXPECT_GE(width / after.right, 2);
 }
 
+// A maximised window is shown over the whole real desktop, its client area scaled by
+// whole numbers; restored, it is a window again.
+TEST_F(PresenterSdl, AMaximisedWindowCoversTheDesktop) {
+  if (!InsideXvfb()) return;  // run by the first test, under Xvfb
+  HWND w = MakeWindow(0, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 100, 100, 160, 120);
+  SetWindowTextA(w, "maximised");
+  ShowWindow(w, SW_SHOW);
+  Pump();
+  const Uint32 id = SdlWindowOf(w);
+  ASSERT_NE(id, 0u);
+  SDL_Window* window = SDL_GetWindowFromID(id);
+  EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  ShowWindow(w, SW_SHOWMAXIMIZED);
+  InvalidateRect(w, nullptr, FALSE);
+  Pump();
+  EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  ShowWindow(w, SW_RESTORE);
+  Pump();
+  EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
 }  // namespace
