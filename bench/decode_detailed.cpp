@@ -21,7 +21,7 @@
 #include "bench/detailed_pictures.h"
 #include "tools/vexotool/encode/encoder.h"
 #include "vexo/output.h"
-#include "vexo/trees.h"
+#include "decode/trees.h"
 #include "vexo/vexo.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "audio/sound_feed.h"
-#include "vexo/frame_decode.h"
+#include "vexo/sound_feed.h"
+#include "decode/frame_decode.h"
 #include "vexo/memory.h"
 #include "vexo/output.h"
-#include "vexo/palette.h"
+#include "decode/palette.h"
 #include "vexo/parse_frame.h"
 #include "vexo/playback_stats.h"
 #include "vexo/read_ahead.h"

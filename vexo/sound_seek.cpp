@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-#include "audio/sound_busy.h"
-#include "audio/sound_driver.h"
-#include "audio/sound_feed.h"
-#include "audio/sound_ring.h"
-#include "audio/sound_track.h"
-#include "audio/transform_decoder.h"
+#include "vexo/sound_busy.h"
+#include "vexo/sound_driver.h"
+#include "vexo/sound_feed.h"
+#include "vexo/sound_ring.h"
+#include "vexo/sound_track.h"
+#include "decode/transform_decoder.h"
 #include "vexo/memory.h"
 #include "vexo/read_ahead.h"
 

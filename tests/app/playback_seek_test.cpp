@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -82,8 +83,8 @@ std::string MakeSeekVideo(const std::string& path) {
 
 struct SeekVideo {
   std::string path;
-  std::map<std::vector<uint8_t>, int> frameOf;  // RGB picture -> frame number
-  std::vector<int16_t> sound;                   // the track as decoded
+  std::map<std::string, int> frameOf;  // RGB picture -> frame number
+  std::vector<int16_t> sound;          // the track as decoded
 };
 
 // The video, its frames decoded as vexotool frames gives them, and its sound.
@@ -99,8 +100,8 @@ const SeekVideo& Video() {
   VexoSetOutputBuffer(v, 0, 0, kWidth, kHeight, pixels.data(), 0);
   for (int k = 0; k < kFrames; ++k) {
     VexoDecodeFrame(v);
-    std::vector<uint8_t> rgb;
-    for (uint8_t i : pixels) rgb.insert(rgb.end(), v->palette + 3 * i, v->palette + 3 * i + 3);
+    std::string rgb;
+    for (uint8_t i : pixels) rgb.append(reinterpret_cast<const char*>(v->palette + 3 * i), 3);
     video.frameOf[rgb] = k;
     for (int t = 0; t < 1 && v->soundChunks[0]; ++t) {
       uint32_t length;
@@ -119,12 +120,10 @@ std::vector<int> Shown(const PlayerRun& run) {
   std::vector<int> frames;
   for (const Present& p : run.presents) {
     if (p.width < kWidth || p.height < kHeight || p.label == "C") continue;
-    std::vector<uint8_t> rgb;
+    std::string rgb;
     const int left = (p.width - kWidth) / 2, top = (p.height - kHeight) / 2;
-    for (int y = 0; y < kHeight; ++y) {
-      const uint8_t* row = p.rgb.data() + (size_t(top + y) * p.width + left) * 3;
-      rgb.insert(rgb.end(), row, row + kWidth * 3);
-    }
+    for (int y = 0; y < kHeight; ++y)
+      rgb.append(reinterpret_cast<const char*>(p.rgb.data() + (size_t(top + y) * p.width + left) * 3), kWidth * 3);
     const auto found = Video().frameOf.find(rgb);
     const int k = found == Video().frameOf.end() ? -1 : found->second;
     if (frames.empty() || frames.back() != k) frames.push_back(k);
@@ -134,22 +133,22 @@ std::vector<int> Shown(const PlayerRun& run) {
 
 // The runs of consecutive frames, as "first-last" joined by blanks.
 std::string Runs(const std::vector<int>& frames) {
-  std::string out;
+  std::ostringstream out;
   for (size_t i = 0; i < frames.size();) {
     size_t j = i;
     while (j + 1 < frames.size() && frames[j + 1] == frames[j] + 1) ++j;
-    out += (out.empty() ? "" : " ") + std::to_string(frames[i]) +
-           (j > i ? "-" + std::to_string(frames[j]) : std::string());
+    out << (i ? " " : "") << frames[i];
+    if (j > i) out << "-" << frames[j];
     i = j + 1;
   }
-  return out;
+  return out.str();
 }
 
-struct Run {
+struct FrameRun {
   int from, to;
 };
-std::vector<Run> RunsOf(const std::vector<int>& frames) {
-  std::vector<Run> runs;
+std::vector<FrameRun> RunsOf(const std::vector<int>& frames) {
+  std::vector<FrameRun> runs;
   for (int k : frames) {
     if (!runs.empty() && k == runs.back().to + 1)
       runs.back().to = k;
@@ -165,7 +164,7 @@ TEST(PlaybackSeek, ArrowsJumpAndPlayOnFromTheTarget) {
     const PlayerRun run = RunPlayer(std::string(switches) + " '" + Video().path + "'",
                                     {"@present 4 key Right", "@present 12 key Left", "@present 20 key Up"});
     const std::vector<int> shown = Shown(run);
-    const std::vector<Run> runs = RunsOf(shown);
+    const std::vector<FrameRun> runs = RunsOf(shown);
     // From the start; 5 s on; 5 s back; past the end: the last frame, and the file ends.
     ASSERT_EQ(runs.size(), 4u) << Runs(shown);
     EXPECT_EQ(runs[0].from, 0);
@@ -182,7 +181,7 @@ TEST(PlaybackSeek, HomeAndEndWhilePausedShowTheirFrameAndStayPaused) {
       RunPlayer("'" + Video().path + "'",
                 {"@present 4 key Space", "800 key End", "1300 key Home", "1800 key Space", "2600 key Escape"});
   const std::vector<int> shown = Shown(run);
-  const std::vector<Run> runs = RunsOf(shown);
+  const std::vector<FrameRun> runs = RunsOf(shown);
   // Paused at a frame, the last frame shown while paused, then the first, and on from it.
   ASSERT_EQ(runs.size(), 3u) << Runs(shown);
   EXPECT_EQ(runs[1].from, kFrames - 1);
@@ -202,11 +201,12 @@ TEST(PlaybackSeek, U2DisablesJumps) {
 // Where each stretch of the capture lies in the track (-1: not found), in samples.
 std::vector<long> TrackPositions(const std::vector<int16_t>& capture, size_t window) {
   const std::vector<int16_t>& sound = Video().sound;
-  std::map<std::vector<int16_t>, long> at;
-  for (size_t i = 0; i + 8 <= sound.size(); ++i) at[std::vector<int16_t>(&sound[i], &sound[i] + 8)] = long(i);
+  auto key = [](const int16_t* p) { return std::string(reinterpret_cast<const char*>(p), 16); };
+  std::map<std::string, long> at;
+  for (size_t i = 0; i + 8 <= sound.size(); ++i) at[key(&sound[i])] = long(i);
   std::vector<long> positions;
   for (size_t i = 0; i + window <= capture.size(); i += window) {
-    const auto found = at.find(std::vector<int16_t>(&capture[i], &capture[i] + 8));
+    const auto found = at.find(key(&capture[i]));
     positions.push_back(found == at.end() ? -1 : found->second);
   }
   return positions;
@@ -217,7 +217,7 @@ TEST(PlaybackSeek, SoundGoesOnFromTheTargetsTime) {
   const PlayerRun run = RunPlayer("'" + Video().path + "'",
                                   {"@present 6 key Right", "@present 16 key Left", "@present 26 key Escape"},
                                   "VEXO_CAPTURE_AUDIO='" + wav + "'");
-  const std::vector<Run> runs = RunsOf(Shown(run));
+  const std::vector<FrameRun> runs = RunsOf(Shown(run));
   ASSERT_GE(runs.size(), 3u) << Runs(Shown(run));
   SF_INFO info{};
   SNDFILE* f = sf_open(wav.c_str(), SFM_READ, &info);

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound_driver.h"
-#include "audio/sound_ring.h"
-#include "audio/sound_track.h"
+#include "vexo/sound_driver.h"
+#include "vexo/sound_ring.h"
+#include "vexo/sound_track.h"
 #include "tests/support/temp_dir.h"
 #include "tools/vexotool/encode/encoder.h"
 #include "vexo/rects.h"

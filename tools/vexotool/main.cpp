@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/version.h"
+#include "vexo_version.h"
 #include "tools/vexotool/commands.h"
 
 namespace {
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (Is(argv[1], "--version")) {
-    std::printf("vexotool %s (%s)\n", kPlayerVersion, kPlayerName);
+    std::printf("vexotool %s (%s)\n", kReleaseVersion, kPlayerName);
     return 0;
   }
   for (const Command& c : kCommands)
