@@ -7,6 +7,7 @@
 #include "app/frame_drawing.h"
 #include "app/playback_errors.h"
 #include "app/playback_state.h"
+#include "app/player_controls.h"
 #include "app/player_settings.h"
 #include "app/player_window.h"
 #include "decode/palette.h"
@@ -76,7 +77,7 @@ void PlayFrame(Vexo* vexo) {
     return;
   }
   DrawFrame(vexo, display);
-  if (playerSettings.frameInCaption) {
+  if (playerSettings.frameInCaption && !ControlCaptionShown()) {
     const std::string caption = "VexoPlay - Frame: " + std::to_string(vexo->currentFrame + 1);
     SetWindowTextA(playerWindow, caption.c_str());
   }

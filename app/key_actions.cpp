@@ -2,6 +2,7 @@
 #include "app/key_actions.h"
 
 #include "app/playback_state.h"
+#include "app/player_controls.h"
 #include "app/player_settings.h"
 
 namespace {
@@ -43,6 +44,6 @@ void ActOnKey(Vexo* vexo, int code) {
     case kKeyDot:
       if (!(disabled & kSkipDisabled)) playback.fileEnding = true;
       break;
-    default: break;
+    default: ActOnControlKey(vexo, code); break;
   }
 }

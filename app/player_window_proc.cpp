@@ -1,5 +1,6 @@
 // The player window's procedure: painting, palette, alignment, keys and clicks.
 #include "app/key_translation.h"
+#include "app/player_controls.h"
 #include "app/player_window.h"
 
 namespace {
@@ -74,6 +75,7 @@ LRESULT CALLBACK PlayerWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     }
     case WM_SYSCOMMAND: FollowMinimised(window, wParam & 0xFFF0); break;
     case WM_LBUTTONUP: ++clickCount; return 0;
+    case WM_LBUTTONDBLCLK: QueueKey(kCodeFullScreen); return 0;
     case WM_RBUTTONUP: return 0;
     case WM_QUERYNEWPALETTE: return RealisePalette();
     case WM_PALETTECHANGED:

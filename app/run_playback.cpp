@@ -11,6 +11,9 @@
 #include "app/playback_shutdown.h"
 #include "app/playback_start.h"
 #include "app/playback_state.h"
+#include "app/player_controls.h"
+#include "app/player_settings.h"
+#include "vexo/seek.h"
 #include "app/prepare_display.h"
 #include "app/wait_loop.h"
 
@@ -26,6 +29,9 @@ void PlayCurrentSource() {
     return;
   }
   playback.currentVexo = vexo;
+  NoteFileStarted(playback.currentName);
+  // Only the differences are shown: the pictures in the buffer are not the decoder's alone.
+  if (playerSettings.differencesOnly) VexoKeepSeekPictures(vexo, 0);
   if (!PrepareDisplay(vexo)) {
     ReportGraphicsError();
     QuitPlayback();

@@ -5,6 +5,7 @@
 #include "app/key_actions.h"
 #include "app/message_pump.h"
 #include "app/playback_state.h"
+#include "app/player_controls.h"
 #include "app/player_settings.h"
 #include "app/player_window.h"
 #include "app/site_address.h"
@@ -68,6 +69,7 @@ void WaitForNextFrame(Vexo* vexo) {
       return;
     }
     FollowFocus(vexo);
+    ExpireControlCaption(vexo);
     const int notDue = VexoPollFrame(vexo);
     if (notDue && playback.frameSleepBudget != 0) {
       playback.sleepCredit += 1;

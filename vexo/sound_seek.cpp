@@ -49,9 +49,10 @@ bool LoadChunkHeads(Vexo* v, VexoSeekState* s, uint32_t f, uint8_t heads[7][8]) 
   return true;
 }
 
-void FadeIn(SoundTrack* s) {
+// Fades in the first sound queued after the restart (bytes of it, from readPos).
+void FadeIn(SoundTrack* s, uint32_t bytes) {
   const uint32_t frameBytes = SampleFrameBytes(s), channels = s->isStereo ? 2 : 1;
-  uint32_t frames = s->queuedBytes.load() / frameBytes;
+  uint32_t frames = bytes / frameBytes;
   if (frames > kFadeFrames) frames = kFadeFrames;
   uint8_t* p = s->readPos;
   for (uint32_t i = 0; i < frames; ++i) {
@@ -173,8 +174,11 @@ void FeedRestartFrame(Vexo* v, const SoundRestart* plan, uint32_t f) {
     const uint32_t written = DecodeFrameSound(v, t, s->ringSize - queued);
     uint32_t drop = f == plan->firstFrame[t] ? plan->skipBytes[t] : 0;
     if (drop > written) drop = written;
-    if (queued == 0) s->readPos = RingAdvance(s, s->writePos, drop);
+    const bool first = queued == 0 && s->deliveredBytes == 0;
+    if (first) s->readPos = RingAdvance(s, s->writePos, drop);
     s->writePos = RingAdvance(s, s->writePos, written);
+    // Faded before any service can hand it to the device.
+    if (first) FadeIn(s, written - drop);
     s->deliveredBytes += written - drop;
     s->queuedBytes.fetch_add(written - drop);
   }
@@ -182,10 +186,11 @@ void FeedRestartFrame(Vexo* v, const SoundRestart* plan, uint32_t f) {
 
 void StartRestartedTracks(Vexo* v) {
   if (v->clockTrack == -1) return;
+  ServiceSoundDriver();
+  // The device ran dry at the flush: that is no reason for silence before the next chunk.
   for (SoundTrack* s : v->tracks) {
     if (!s) continue;
-    SoundBusyHold hold;
-    FadeIn(s);
+    s->topUpRequest = 0;
+    s->topUpSeen = 0;
   }
-  ServiceSoundDriver();
 }

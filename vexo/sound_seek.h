@@ -28,5 +28,5 @@ void PlanSoundRestart(Vexo* vexo, VexoSeekState* state, uint32_t k, SoundRestart
 void StopTracksForRestart(Vexo* vexo);
 // Frame f of the restart is parsed: its chunks go into the rings as the plan says.
 void FeedRestartFrame(Vexo* vexo, const SoundRestart* plan, uint32_t f);
-// The rings are primed: softens the first samples and lets the device start.
+// The rings are primed (their first samples faded in): lets the device start.
 void StartRestartedTracks(Vexo* vexo);

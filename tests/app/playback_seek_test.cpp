@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -207,7 +208,8 @@ std::vector<long> TrackPositions(const std::vector<int16_t>& capture, size_t win
   std::vector<long> positions;
   for (size_t i = 0; i + window <= capture.size(); i += window) {
     const auto found = at.find(key(&capture[i]));
-    positions.push_back(found == at.end() ? -1 : found->second);
+    const bool silent = std::all_of(&capture[i], &capture[i] + window, [](int16_t v) { return v == 0; });
+    positions.push_back(found == at.end() || silent ? -1 : found->second);
   }
   return positions;
 }

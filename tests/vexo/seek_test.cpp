@@ -203,16 +203,21 @@ TEST_F(SeekPictures, SnapshotsAreCountedMemory) {
   VexoClose(v);
 }
 
-// A driver whose device takes everything queued at once and keeps it.
+// A driver whose device takes everything queued at once and keeps it; emptied (at the
+// start, by a flush) it asks for a silence top-up as a device that ran dry, until it gets
+// sound again.
 struct CapturingDevice {
   std::vector<SoundTrack*> tracks;
   std::vector<uint8_t> played;
+  bool dry = true;
 };
 CapturingDevice device;
 
 void TakeQueued() {
   for (SoundTrack* s : device.tracks) {
+    if (device.dry) s->topUpRequest = 1;
     uint32_t n = s->queuedBytes.load();
+    if (n) device.dry = false;
     const size_t at = device.played.size();
     device.played.resize(at + n);
     s->readPos = CopyFromRing(device.played.data() + at, s->readPos, s->ringStart, s->ringEnd, n);
@@ -229,7 +234,10 @@ SoundDriver CapturingDriver() {
       },
       [](SoundTrack*) { device.tracks.clear(); },
       [](SoundTrack*) { return uint32_t(0); },
-      [](SoundTrack*) { device.played.clear(); },
+      [](SoundTrack*) {
+        device.played.clear();
+        device.dry = true;
+      },
       [](SoundTrack*) {},
       [](SoundTrack*) { return true; },
       [](SoundTrack*, uint32_t, uint32_t) {},
