@@ -6,6 +6,7 @@
 // become desktop input.
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -68,7 +69,14 @@ void OpenView(View* v, const Window* w, const RECT& client, bool fullScreen) {
   if (application) flags |= SDL_WINDOW_RESIZABLE;
   int width = client.right - client.left, height = client.bottom - client.top;
   int x = client.left, y = client.top;
-  if (application) {
+  SDL_Rect desktop;
+  if (application && fullScreen && SDL_GetDisplayBounds(0, &desktop) == 0) {
+    // Over the whole desktop, also where no window manager makes it so.
+    x = desktop.x;
+    y = desktop.y;
+    width = desktop.w;
+    height = desktop.h;
+  } else if (application) {
     ApplicationSize(client, &width, &height);
     x = y = SDL_WINDOWPOS_UNDEFINED;
   }
@@ -83,7 +91,7 @@ void OpenView(View* v, const Window* w, const RECT& client, bool fullScreen) {
   v->shown = true;
   v->fullScreen = fullScreen;
   v->needsFull = true;
-  std::strncpy(v->title, w->text, sizeof v->title - 1);
+  std::snprintf(v->title, sizeof v->title, "%s", w->text);
 }
 
 // Follows the windows of the desktop: creates, places, hides and closes SDL windows.
@@ -116,6 +124,13 @@ void Sync() {
       SDL_ShowWindow(v.window);
       v.shown = true;
       v.needsFull = true;
+    }
+    if (fullScreen != v.fullScreen && v.application) {
+      // Made anew: switched in place, a window keeps its size where no window manager
+      // takes part (Xvfb).
+      CloseView(&v);
+      OpenView(&v, &w, client, fullScreen);
+      continue;
     }
     if (fullScreen != v.fullScreen) {
       SDL_SetWindowFullscreen(v.window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);

@@ -174,8 +174,11 @@ BOOL WINAPI ShowWindow(HWND window, int command) {
       if (!wasVisible) SendMessageA(window, WM_SHOWWINDOW, TRUE, 0);
       // Maximised, the client area keeps its size on the virtual screen: the presenter
       // shows it over the whole real desktop, scaled.
-      if (command == SW_SHOWMAXIMIZED) w->maximised = true;
-      if (command == SW_SHOWNORMAL || command == SW_RESTORE) w->maximised = false;
+      if (command == SW_SHOWMAXIMIZED || command == SW_SHOWNORMAL || command == SW_RESTORE) {
+        const bool maximised = command == SW_SHOWMAXIMIZED;
+        if (w->maximised != maximised) ++TheDesktop().layoutSerial;  // shown anew at the next present
+        w->maximised = maximised;
+      }
       if (w->minimised && command != SW_SHOW) {
         Restore(w);
         InvalidateWholeWindow(w, true);

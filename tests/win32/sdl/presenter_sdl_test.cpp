@@ -247,17 +247,24 @@ TEST_F(PresenterSdl, AMaximisedWindowCoversTheDesktop) {
   SetWindowTextA(w, "maximised");
   ShowWindow(w, SW_SHOW);
   Pump();
-  const Uint32 id = SdlWindowOf(w);
-  ASSERT_NE(id, 0u);
-  SDL_Window* window = SDL_GetWindowFromID(id);
-  EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // The SDL window showing w (made anew when it changes), its flags and size.
+  auto shown = [&](int* width, int* height) {
+    SDL_Window* window = SDL_GetWindowFromID(SdlWindowOf(w));
+    if (!window) return Uint32(0);
+    SDL_GetWindowSize(window, width, height);
+    return SDL_GetWindowFlags(window);
+  };
+  int width = 0, height = 0;
+  EXPECT_FALSE(shown(&width, &height) & SDL_WINDOW_FULLSCREEN_DESKTOP);
   ShowWindow(w, SW_SHOWMAXIMIZED);
-  InvalidateRect(w, nullptr, FALSE);
   Pump();
-  EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  EXPECT_TRUE(shown(&width, &height) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  EXPECT_EQ(width, 800);
+  EXPECT_EQ(height, 600);
   ShowWindow(w, SW_RESTORE);
   Pump();
-  EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  EXPECT_FALSE(shown(&width, &height) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  EXPECT_LT(width, 800);
 }
 
 }  // namespace
