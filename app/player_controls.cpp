@@ -5,11 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/playback_errors.h"
-#include "app/playback_state.h"
+#include "app/player_state.h"
 #include "app/player_window.h"
-#include "app/player_settings.h"
 #include "platform/timer.h"
 #include "platform/win32/win32_mmsystem.h"
 #include "platform/win32/win32_user.h"
@@ -69,8 +66,8 @@ void JumpTo(Vexo* v, int64_t target) {
     if (!playback.moreThanOneFile) ++playerSettings.loopCount;
   }
   if (!VexoSeekFrame(v, uint32_t(target))) {
-    ReportDecodeStop(playback.currentName, v);
-    playback.fileEnding = true;
+    // Decoding stopped on the way: the next pass of the frame loop says so and ends the file.
+    playback.stepRequested = true;
     return;
   }
   // Paused, the target is shown as a step shows a frame, and the video stays paused.

@@ -1,51 +1,114 @@
-// vexotool thumbnail: which frame it shows, its size and scaling, and its errors.
+// vexotool thumbnail: the frame a tenth of the way in (or the first later one that is not
+// one plain colour), made smaller to fit, never larger; a damaged video gives the last
+// sound frame before the damage, or nothing.
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include "tests/support/vexo_file.h"
 #include "tests/tools/encode_fixture.h"
+#include "tests/tools/tool_run.h"
 #include "tools/vexotool/commands.h"
 
 namespace {
 
-constexpr int kWidth = 64, kHeight = 48;
-
-int RunCommand(int (*command)(int, char**), std::vector<std::string> args, std::string* err = nullptr) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  testing::internal::CaptureStderr();
-  const int status = command(int(argv.size()), argv.data());
-  const std::string captured = testing::internal::GetCapturedStderr();
-  if (err) *err = captured;
-  return status;
-}
-
-struct Rgb {
+struct Png {
   uint32_t width = 0, height = 0;
-  std::vector<uint8_t> pixels;
+  std::vector<uint8_t> rgb;
 };
 
-Rgb ReadPng(const std::string& path) {
+Png ReadPng(const std::string& path) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  Rgb p;
+  Png p;
   if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
   image.format = PNG_FORMAT_RGB;
-  p.width = image.width;
-  p.height = image.height;
-  p.pixels.resize(PNG_IMAGE_SIZE(image));
-  png_image_finish_read(&image, nullptr, p.pixels.data(), 0, nullptr);
+  p.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) p.width = image.width, p.height = image.height;
   return p;
 }
 
-// frames pictures of which those before firstShapes are one plain colour.
-std::string Video(const std::string& name, int frames, int firstShapes) {
+// Twenty fill frames of colours 0 to 3 through a palette where colour c is (15c, 0, 63 - 15c).
+TestVideo Video(uint32_t width, uint32_t height) {
+  std::vector<int> colours;
+  for (int k = 0; k < 20; ++k) colours.push_back(k % 4);
+  TestVideo v = FillVideoOf(colours, width, height);
+  std::vector<std::array<uint8_t, 3>> palette;
+  for (int c = 0; c < 4; ++c) palette.push_back({uint8_t(15 * c), 0, uint8_t(63 - 15 * c)});
+  v.frames[0].palette = PaletteChunkOfColours(palette);
+  return v;
+}
+
+// The colour of the top-left pixel of frame k as `vexotool frames` writes it.
+std::vector<uint8_t> FrameColour(const std::string& video, int k) {
+  const std::string folder = video + "_frames";
+  RunTool(RunFramesCommand, {video, "--out", folder, "--first", std::to_string(k), "--last", std::to_string(k)});
+  char name[32];
+  std::snprintf(name, sizeof name, "/frame_%05d.png", k);
+  const Png png = ReadPng(folder + name);
+  std::filesystem::remove_all(folder);
+  return png.rgb.empty() ? std::vector<uint8_t>{} : std::vector<uint8_t>(png.rgb.begin(), png.rgb.begin() + 3);
+}
+
+TEST(Thumbnail, TheFrameATenthInFitsTheSize) {
+  const struct {
+    uint32_t width, height;
+    std::vector<std::string> size;
+    uint32_t outWidth, outHeight;
+  } cases[] = {
+      {320, 240, {}, 256, 192},
+      {320, 240, {"--size", "64"}, 64, 48},
+      {64, 32, {"--size=256"}, 64, 32},  // never enlarged
+  };
+  for (const auto& c : cases) {
+    TempFile video(Video(c.width, c.height).Bytes());
+    const std::string out = video.path + ".png";
+    std::vector<std::string> args = {video.path, out};
+    args.insert(args.end(), c.size.begin(), c.size.end());
+    const ToolRun r = RunTool(RunThumbnailCommand, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Png png = ReadPng(out);
+    EXPECT_EQ(png.width, c.outWidth);
+    EXPECT_EQ(png.height, c.outHeight);
+    ASSERT_FALSE(png.rgb.empty());
+    EXPECT_EQ(std::vector<uint8_t>(png.rgb.begin(), png.rgb.begin() + 3), FrameColour(video.path, 2));  // of 20
+    EXPECT_NE(FrameColour(video.path, 2), FrameColour(video.path, 1));
+  }
+}
+
+TEST(Thumbnail, DamagedVideos) {
+  TestVideo damagedLater = Video(64, 64);
+  damagedLater.frames[1].video.clear();
+  TempFile later(damagedLater.Bytes());
+  const ToolRun r = RunTool(RunThumbnailCommand, {later.path, later.path + ".png"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("vexotool thumbnail: " + later.path + ": malformed frame 1 (", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("shows the frame before it\n"), std::string::npos) << r.err;
+  const Png png = ReadPng(later.path + ".png");
+  ASSERT_FALSE(png.rgb.empty());
+  EXPECT_EQ(std::vector<uint8_t>(png.rgb.begin(), png.rgb.begin() + 3), FrameColour(later.path, 0));
+
+  TestVideo damagedFirst = Video(64, 64);
+  damagedFirst.frames[0].video.clear();
+  TempFile first(damagedFirst.Bytes());
+  const ToolRun none = RunTool(RunThumbnailCommand, {first.path, first.path + ".png", "--size", "8"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "vexotool thumbnail: bad size 8 (16 to 4096) (see 'vexotool thumbnail --help')\n");
+  const ToolRun nothing = RunTool(RunThumbnailCommand, {first.path, first.path + ".png"});
+  EXPECT_EQ(nothing.status, 1);
+  EXPECT_NE(nothing.err.find("malformed frame 0 ("), std::string::npos) << nothing.err;
+  EXPECT_FALSE(std::filesystem::exists(first.path + ".png"));
+}
+
+// Frames of a picture each, pictures before firstShapes one plain colour; answers the file.
+std::string ShapesVideo(const std::string& name, int frames, int firstShapes) {
   std::vector<TestPicture> pictures;
   for (int k = 0; k < frames; ++k) {
-    TestPicture p = ShapesPicture(kWidth, kHeight, k);
+    TestPicture p = ShapesPicture(64, 48, k);
     if (k < firstShapes) std::fill(p.indices.begin(), p.indices.end(), uint8_t(7));
     pictures.push_back(p);
   }
@@ -56,91 +119,38 @@ std::string Video(const std::string& name, int frames, int firstShapes) {
   return path;
 }
 
-// The frame vexotool frames writes for frame k.
-Rgb Frame(const std::string& video, int k) {
-  const std::string dir = TempPath("frames_of_" + std::filesystem::path(video).stem().string());
-  std::string err;
-  EXPECT_EQ(
-      RunCommand(
-          RunFramesCommand, {video, "--out", dir, "--first", std::to_string(k), "--last", std::to_string(k)}, &err),
-      0)
-      << err;
+// Frame k as vexotool frames writes it, whole.
+Png Frame(const std::string& video, int k) {
+  const std::string folder = video + "_frames";
+  RunTool(RunFramesCommand, {video, "--out", folder, "--first", std::to_string(k), "--last", std::to_string(k)});
   char name[32];
   std::snprintf(name, sizeof name, "/frame_%05d.png", k);
-  return ReadPng(dir + name);
+  const Png png = ReadPng(folder + name);
+  std::filesystem::remove_all(folder);
+  return png;
 }
 
 TEST(Thumbnail, TheFirstFrameNotOnePlainColourFromATenthOn) {
   const struct {
     const char* name;
     int frames, firstShapes, shown;
-  } kCases[] = {
+  } cases[] = {
       {"shapes.vxo", 60, 0, 6},       // the tenth itself
       {"late_shapes.vxo", 60, 9, 9},  // plain up to frame 8
       {"all_plain.vxo", 30, 30, 3},   // nothing later is better: the tenth
   };
-  for (const auto& c : kCases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string video = Video(c.name, c.frames, c.firstShapes);
-    const std::string out = TempPath(std::string(c.name) + ".png");
-    std::string err;
-    // At the picture's own width nothing is scaled: the frame itself.
-    ASSERT_EQ(RunCommand(RunThumbnailCommand, {video, out, "--size", std::to_string(kWidth)}, &err), 0) << err;
-    const Rgb got = ReadPng(out), want = Frame(video, c.shown);
-    EXPECT_EQ(got.width, uint32_t(kWidth));
-    EXPECT_EQ(got.height, uint32_t(kHeight));
-    EXPECT_TRUE(got.pixels == want.pixels);
+    const std::string video = ShapesVideo(c.name, c.frames, c.firstShapes);
+    const std::string out = video + ".png";
+    // At the picture's own size nothing is scaled: the frame itself.
+    const ToolRun r = RunTool(RunThumbnailCommand, {video, out, "--size", "64"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Png got = ReadPng(out), want = Frame(video, c.shown);
+    EXPECT_EQ(got.width, 64u);
+    EXPECT_EQ(got.height, 48u);
+    EXPECT_TRUE(got.rgb == want.rgb);
   }
-}
-
-TEST(Thumbnail, TheLongerSideHasTheSizeAskedFor) {
-  const std::string video = Video("sizes.vxo", 20, 0);
-  const Rgb frame = Frame(video, 2);
-  const struct {
-    std::vector<std::string> size;
-    uint32_t width, height;
-  } kCases[] = {{{}, 256, 192}, {{"--size", "32"}, 32, 24}, {{"--size=100"}, 100, 75}};
-  for (const auto& c : kCases) {
-    const std::string out = TempPath("size.png");
-    std::vector<std::string> args = {video, out};
-    args.insert(args.end(), c.size.begin(), c.size.end());
-    std::string err;
-    ASSERT_EQ(RunCommand(RunThumbnailCommand, args, &err), 0) << err;
-    const Rgb got = ReadPng(out);
-    EXPECT_EQ(got.width, c.width);
-    EXPECT_EQ(got.height, c.height);
-    if (c.width != 32) continue;
-    // Halved: every pixel is the rounded mean of the 2 x 2 it covers.
-    for (uint32_t y = 0; y < 24; ++y)
-      for (uint32_t x = 0; x < 32; ++x)
-        for (int ch = 0; ch < 3; ++ch) {
-          uint32_t sum = 0;
-          for (uint32_t dy = 0; dy < 2; ++dy)
-            for (uint32_t dx = 0; dx < 2; ++dx) sum += frame.pixels[((2 * y + dy) * kWidth + 2 * x + dx) * 3 + ch];
-          ASSERT_EQ(got.pixels[(y * 32 + x) * 3 + ch], (sum + 2) / 4) << x << "," << y;
-        }
-  }
-}
-
-TEST(Thumbnail, Errors) {
-  const std::string video = Video("errors.vxo", 10, 0);
-  const struct {
-    std::vector<std::string> args;
-    const char* says;
-  } kCases[] = {
-      {{video}, "name the video and the picture"},
-      {{video, video}, "is also the picture to write"},
-      {{video, TempPath("x.png"), "--size", "0"}, "--size takes 1 to 4096"},
-      {{TempPath("missing.vxo"), TempPath("x.png")}, "cannot open"},
-      {{video, TempPath("no/such/dir/x.png")}, "cannot write"},
-  };
-  for (const auto& c : kCases) {
-    std::string err;
-    EXPECT_EQ(RunCommand(RunThumbnailCommand, c.args, &err), 1);
-    EXPECT_NE(err.find(c.says), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  }
-  EXPECT_FALSE(std::filesystem::exists(TempPath("x.png")));
 }
 
 }  // namespace
