@@ -208,7 +208,8 @@ std::vector<long> TrackPositions(const std::vector<int16_t>& capture, size_t win
   std::vector<long> positions;
   for (size_t i = 0; i + window <= capture.size(); i += window) {
     const auto found = at.find(key(&capture[i]));
-    const bool silent = std::all_of(&capture[i], &capture[i] + window, [](int16_t v) { return v == 0; });
+    // A stretch that begins in silence is not placed (the track ends in silence).
+    const bool silent = std::any_of(&capture[i], &capture[i] + 8, [](int16_t v) { return v == 0; });
     positions.push_back(found == at.end() || silent ? -1 : found->second);
   }
   return positions;
@@ -234,9 +235,14 @@ TEST(PlaybackSeek, SoundGoesOnFromTheTargetsTime) {
   constexpr size_t kWindow = 128;
   const std::vector<long> at = TrackPositions(left, kWindow);
   std::vector<long> starts;  // track positions where a new run of the capture begins
-  for (size_t i = 1; i < at.size(); ++i) {
-    if (at[i] < 0 || at[i - 1] < 0) continue;
-    if (at[i] != at[i - 1] + long(kWindow)) starts.push_back(at[i] - long(kWindow));
+  long last = -1;            // the last stretch placed
+  for (size_t i = 0; i < at.size(); ++i) {
+    if (at[i] < 0) continue;
+    // Not where the last placed stretch leads: the sound starts again, about at the first
+    // stretch after that one (those between lie in the fade or were not placed).
+    if (last >= 0 && at[i] != at[last] + long(i - last) * long(kWindow))
+      starts.push_back(at[i] - long(i - last - 1) * long(kWindow));
+    last = long(i);
   }
   ASSERT_EQ(starts.size(), 2u);
   for (int j = 0; j < 2; ++j) {
