@@ -215,9 +215,12 @@ std::vector<long> TrackPositions(const std::vector<int16_t>& capture, size_t win
   return positions;
 }
 
-TEST(PlaybackSeek, SoundGoesOnFromTheTargetsTime) {
+// Read through the ring with waveOut, preloaded, and through DirectSound.
+class PlaybackSeekSound : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PlaybackSeekSound, GoesOnFromTheTargetsTime) {
   const std::string wav = TempPath("seek_sound.wav");
-  const PlayerRun run = RunPlayer("'" + Video().path + "'",
+  const PlayerRun run = RunPlayer(std::string(GetParam()) + " '" + Video().path + "'",
                                   {"@present 6 key Right", "@present 16 key Left", "@present 26 key Escape"},
                                   "VEXO_CAPTURE_AUDIO='" + wav + "'");
   const std::vector<FrameRun> runs = RunsOf(Shown(run));
@@ -250,6 +253,9 @@ TEST(PlaybackSeek, SoundGoesOnFromTheTargetsTime) {
     EXPECT_NEAR(double(starts[j]), want, kSamplesPerFrame) << "jump " << j;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, PlaybackSeekSound, ::testing::Values("", "/P", "/Z"),
+                         [](const auto& info) { return std::string(info.param[0] ? info.param + 1 : "ring"); });
 
 // Level of a stretch of the capture (RMS of the left channel).
 double Level(const std::vector<int16_t>& stereo, double fromMs, double toMs) {
