@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every test: the format check, release build, ASan+UBSan build, TSan build of the sound tests, the fuzzers.
+# Runs every test: the format check, the include graph, release build, ASan+UBSan build, TSan build of the sound tests, the fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -10,10 +10,21 @@ step() { echo; echo "== $*"; }
 step "format check"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
+step "include graph (no folder includes a folder above it)"
+bash scripts/include_graph.sh
+
 step "release build"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j"$jobs"
 ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 300
+
+step "web build and its tests (node, headless Chromium)"
+if command -v emcc >/dev/null && command -v node >/dev/null && command -v npm >/dev/null && command -v chromium >/dev/null; then
+  VEXO_JOBS=$jobs bash scripts/web.sh
+  (cd web && npm ci --no-audit --no-fund --loglevel=error && node --test tests/)
+else
+  echo "-- skipped: the web build needs emcc, node, npm and chromium (apt-get install emscripten nodejs npm chromium)"
+fi
 
 step "address and undefined-behaviour sanitizer build"
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_SANITIZE=address,undefined -DVEXO_BENCH=OFF >/dev/null
