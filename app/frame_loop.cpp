@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/playback.h"
+#include "app/player_controls.h"
 #include "app/player_state.h"
 #include "app/player_window.h"
 #include "decode/palette.h"
@@ -128,7 +129,7 @@ void PlayFrame(Vexo* vexo) {
     return;
   }
   DrawFrame(vexo, display);
-  if (playerSettings.frameInCaption) {
+  if (playerSettings.frameInCaption && !ControlCaptionShown()) {
     const std::string caption = "VexoPlay - Frame: " + std::to_string(vexo->currentFrame + 1);
     SetWindowTextA(playerWindow, caption.c_str());
   }

@@ -49,7 +49,7 @@ bool RegisterPlayerClass() {
   if (classRegistered) return true;
   MakeWindowClassName(appInstance, windowClassName);
   WNDCLASSA wc{};
-  wc.style = 0;
+  wc.style = CS_DBLCLKS;  // a double click toggles the desktop full screen
   wc.lpfnWndProc = PlayerWindowProc;
   wc.hInstance = appInstance;
   wc.hIcon = windowIcon;

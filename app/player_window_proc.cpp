@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/player_window.h"
+#include "app/player_controls.h"
 
 uint8_t keyQueueCount = 0;
 uint32_t clickCount = 0;
@@ -118,6 +119,7 @@ LRESULT CALLBACK PlayerWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     }
     case WM_SYSCOMMAND: FollowMinimised(window, wParam & 0xFFF0); break;
     case WM_LBUTTONUP: ++clickCount; return 0;
+    case WM_LBUTTONDBLCLK: QueueKey(kCodeFullScreen); return 0;
     case WM_RBUTTONUP: return 0;
     case WM_QUERYNEWPALETTE: return RealisePalette();
     case WM_PALETTECHANGED:

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/player_controls.h"
 #include "app/playback.h"
 #include "app/playback_summary.h"
 #include "app/player_state.h"
@@ -13,6 +14,7 @@
 #include "platform/cpu_features.h"
 #include "platform/win32/win32_kernel.h"
 #include "vexo/output.h"
+#include "vexo/seek.h"
 
 namespace {
 
@@ -135,6 +137,9 @@ void PlayCurrentSource() {
     return;
   }
   playback.currentVexo = vexo;
+  NoteFileStarted(playback.currentName);
+  // Only the differences are shown: the pictures in the buffer are not the decoder's alone.
+  if (playerSettings.differencesOnly) VexoKeepSeekPictures(vexo, 0);
   if (!PrepareDisplay(vexo)) {
     ReportGraphicsError(playback.currentName, vexo);
     QuitPlayback();

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/playback.h"
+#include "app/player_controls.h"
 #include "app/player_state.h"
 #include "app/player_window.h"
 #include "app/version.h"
@@ -88,7 +89,7 @@ void ActOnKey(Vexo* vexo, int code) {
     case kKeyDot:
       if (!(disabled & kSkipDisabled)) playback.fileEnding = true;
       break;
-    default: break;
+    default: ActOnControlKey(vexo, code); break;
   }
 }
 
@@ -115,6 +116,7 @@ void WaitForNextFrame(Vexo* vexo) {
       return;
     }
     FollowFocus(vexo);
+    ExpireControlCaption(vexo);
     const int notDue = VexoPollFrame(vexo);
     if (notDue && playback.frameSleepBudget != 0) {
       playback.sleepCredit += 1;

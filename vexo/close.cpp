@@ -7,8 +7,10 @@
 #include "platform/aligned_alloc.h"
 #include "platform/win32/win32_kernel.h"
 #include "vexo/debug_log.h"
+#include "vexo/seek_state.h"
 
 void DiscardVexo(Vexo* v, bool closeFile) {
+  ReleaseSeekState(v);
   if (closeFile && v->fileHandle != INVALID_HANDLE_VALUE) CloseHandle(v->fileHandle);
   FreeAligned(v->output);
   FreeAligned(v->trees);

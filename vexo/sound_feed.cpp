@@ -126,7 +126,70 @@ uint32_t DecodeTransform(SoundTrack* s, const Chunk& c, uint32_t length, uint32_
   return produced;
 }
 
+// Decodes L bytes of a chunk at writePos (not moved); answers the bytes written, which for
+// a transform track are whole blocks, at most room.
+uint32_t DecodeChunk(Vexo* v, int t, SoundTrack* s, const Chunk& chunk, uint32_t L, uint32_t room) {
+  if (!(v->trackInfo[t] & TRACK_COMPRESSED)) {
+    CopyIntoRing(s, s->writePos, chunk.data, L);
+  } else if (s->transformDecoder) {
+    L = DecodeTransform(s, chunk, L, room);
+  } else {
+    uint32_t written =
+        DpcmDecode(chunk.data, chunk.data + chunk.bytes, L, DpcmScratch, s->ringStart, s->ringEnd, s->writePos);
+    // A payload that decodes short (malformed, or a layout of its own) leaves silence.
+    if (written < L) FillRing(s, RingAdvance(s, s->writePos, written), L - written);
+  }
+  return L;
+}
+
+// The bytes the current frame's chunk of track t is fed as, before any cut for room.
+uint32_t NominalLength(const Vexo* v, int t, const SoundTrack* s, const Chunk& chunk) {
+  const bool dpcm = (v->trackInfo[t] & TRACK_COMPRESSED) && !s->transformDecoder;
+  uint32_t L = chunk.decodedLength;
+  if (dpcm) L -= L % SampleFrameBytes(s);
+  return L;
+}
+
 }  // namespace
+
+uint32_t FrameSoundBytes(const Vexo* v, int t) {
+  const SoundTrack* s = v->tracks[t];
+  const SoundTrack* c = v->clockTrack == -1 ? nullptr : v->tracks[v->clockTrack];
+  if (!s || !c) return 0;
+  // Without a chunk for the clock track no track is fed.
+  if (NominalLength(v, v->clockTrack, c, ReadChunk(v, v->clockTrack)) == 0) return 0;
+  uint32_t L = NominalLength(v, t, s, ReadChunk(v, t));
+  if (s->transformDecoder && L) {
+    const uint32_t block = s->transformDecoder->blockBytes - s->transformDecoder->overlapBytes;
+    if (block) L = (L + block - 1) / block * block;
+  }
+  return L;
+}
+
+uint32_t DecodeFrameSound(Vexo* v, int t, uint32_t room) {
+  SoundTrack* s = v->tracks[t];
+  const Chunk chunk = ReadChunk(v, t);
+  uint32_t L = NominalLength(v, t, s, chunk);
+  if (L > room) {
+    L = room;
+    if (!s->transformDecoder) L -= L % SampleFrameBytes(s);
+    s->overflowCount += 1;
+  }
+  return L ? DecodeChunk(v, t, s, chunk, L, room) : 0;
+}
+
+void PrerollFrameSound(Vexo* v, int t) {
+  SoundTrack* s = v->tracks[t];
+  if (!s->transformDecoder) return;
+  const Chunk chunk = ReadChunk(v, t);
+  const uint8_t* next = chunk.data;
+  const uint8_t* end = chunk.data + chunk.bytes;
+  while (next && next < end) {
+    uint32_t n = 0;
+    TransformDecodeBlock(s->transformDecoder, nullptr, &n, next, end, &next);
+    if (!n) break;
+  }
+}
 
 uint32_t SoundTrackAllocSize() { return sizeof(SoundTrack); }
 
@@ -239,18 +302,7 @@ void FeedAudio(Vexo* v) {
       if (L < s->prefillBytes) P = WriteSilence(s, s->prefillBytes - L, queued, L);
     }
 
-    if (L) {
-      if (!(v->trackInfo[t] & TRACK_COMPRESSED)) {
-        CopyIntoRing(s, s->writePos, chunk.data, L);
-      } else if (s->transformDecoder) {
-        L = DecodeTransform(s, chunk, L, s->ringSize - queued - P);
-      } else {
-        uint32_t written =
-            DpcmDecode(chunk.data, chunk.data + chunk.bytes, L, DpcmScratch, s->ringStart, s->ringEnd, s->writePos);
-        // A payload that decodes short (malformed, or a layout of its own) leaves silence.
-        if (written < L) FillRing(s, RingAdvance(s, s->writePos, written), L - written);
-      }
-    }
+    if (L) L = DecodeChunk(v, t, s, chunk, L, s->ringSize - queued - P);
     s->deliveredBytes += P + L;
     s->writePos = RingAdvance(s, s->writePos, L);
     s->queuedBytes.fetch_add(P + L);

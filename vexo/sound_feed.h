@@ -24,6 +24,15 @@ void FeedAudio(Vexo* vexo);
 // The clock tests: the frame is due (sound pacing) / the frame is late (skip its picture).
 bool SoundFrameDue(Vexo* vexo);
 bool SoundFrameLate(Vexo* vexo);
+// The bytes of sound the current frame's chunk of open track t adds to the track (0 when
+// the clock track has none in this frame, as then no track is fed).
+uint32_t FrameSoundBytes(const Vexo* vexo, int t);
+// Decodes the current frame's chunk of open track t at its writePos (neither moved nor
+// counted); answers the bytes written, at most room.
+uint32_t DecodeFrameSound(Vexo* vexo, int t, uint32_t room);
+// Runs a transform track's decoder over the current frame's chunk, the output dropped, so
+// that the next chunk's first block blends with this one's last as in playing order.
+void PrerollFrameSound(Vexo* vexo, int t);
 // Reading restarts at frame 0: rewinds the tracks when the clock track has delivered sound.
 void RewindSoundTracks(Vexo* vexo);
 void SoundOff(Vexo* vexo);

@@ -7,6 +7,8 @@
 #include "vexo/parse_frame.h"
 #include "vexo/playback_stats.h"
 #include "vexo/read_ahead.h"
+#include "vexo/seek.h"
+#include "vexo/seek_state.h"
 
 int VexoDecodeFrame(Vexo* v) {
   if (!v || v->readFailed) return 0;
@@ -43,6 +45,7 @@ int VexoDecodeFrame(Vexo* v) {
     if (!DecodeVideoFrame(v->videoData, size_t(v->frameEnd - v->videoData), v->trees, v->output, &reason))
       StopDecoding(v, VEXO_MALFORMED_FRAME, reason ? reason : "its video data is malformed");
     v->output->mapHeld = skip ? 1 : 0;
+    NoteFrameDecoded(v, v->readFailed ? 0 : 1);
   }
   ServiceSoundDriver();
   return late ? 1 : 0;
@@ -56,6 +59,7 @@ void VexoAdvanceFrame(Vexo* v) {
   }
   ServiceSoundDriver();
   CloseTimingIntervals(v);
+  NoteFrameEnd(v);
   const uint32_t length = FrameLength(v, v->currentFrame);
   v->currentFrame += 1;
   if (!v->ringStart) {
@@ -100,7 +104,11 @@ int VexoSetSoundActive(Vexo* v, int32_t on) {
     SoundOff(v);
     return 1;
   }
-  if (v->soundOff) return SoundOn(v, on) ? 1 : 0;
+  if (v->soundOff) {
+    if (!SoundOn(v, on)) return 0;
+    RestartSoundAfterSeek(v);
+    return 1;
+  }
   ServiceSoundDriver();
   return 1;
 }

@@ -9,6 +9,7 @@
 struct TreeStorage;       // vexo/trees.h
 struct OutputDescriptor;  // vexo/output.h
 struct SoundTrack;        // audio/sound_track.h
+struct VexoSeekState;     // vexo/seek_state.h
 
 // Open flags (second argument of VexoOpen) and the record's `flags` word.
 constexpr uint32_t VEXO_MEMORY_IMAGE = 0x10;
@@ -118,6 +119,8 @@ struct Vexo {
   // A late frame changed the palette and no frame was drawn since: the next drawn frame's
   // rectangles report the change.
   int32_t paletteHeld;
+  // What is kept for seeking (vexo/seek_state.h), made when first needed.
+  VexoSeekState* seek;
 };
 
 // The record begins with the header's fields in the header's own layout, so that opening

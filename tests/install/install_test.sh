@@ -15,6 +15,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 files=(bin/vexoplay bin/vexotool
        share/applications/vexoplay.desktop
        share/mime/packages/vexoplay.xml
+       share/thumbnailers/vexoplay.thumbnailer
        share/icons/hicolor/32x32/apps/vexoplay.png
        share/icons/hicolor/48x48/apps/vexoplay.png
        share/icons/hicolor/scalable/apps/vexoplay.svg
@@ -36,6 +37,26 @@ desktop=$prefix/share/applications/vexoplay.desktop
 desktop-file-validate "$desktop" || fail "desktop entry"
 grep -qx 'MimeType=video/x-vexo;' "$desktop" || fail "desktop entry MimeType"
 grep -qx 'Exec=vexoplay %F' "$desktop" || fail "desktop entry Exec"
+
+# Thumbnailer: its Exec line run as a file manager runs it (split into words first, then
+# %i, %o and %s each replaced by one whole argument), with the installed programs first on
+# the PATH; the picture has the size asked for as its longer side.
+thumbnailer=$prefix/share/thumbnailers/vexoplay.thumbnailer
+grep -qx 'MimeType=video/x-vexo;' "$thumbnailer" || fail "thumbnailer MimeType"
+cp "$build/closing.vxo" "$work/a video.vxo"
+read -ra words <<<"$(sed -n 's/^Exec=//p' "$thumbnailer")"
+argv=()
+for w in "${words[@]}"; do
+  case $w in
+    %i) argv+=("$work/a video.vxo") ;;
+    %o) argv+=("$work/thumb nail.png") ;;
+    %s) argv+=(128) ;;
+    *) argv+=("$w") ;;
+  esac
+done
+PATH=$prefix/bin:$PATH "${argv[@]}" || fail "thumbnailer Exec line: ${argv[*]}"
+png_side() { od -An -tu1 -j16 -N8 "$1" | awk '{w = $3 * 256 + $4; h = $7 * 256 + $8; print (w > h ? w : h)}'; }
+[ "$(png_side "$work/thumb nail.png")" = 128 ] || fail "thumbnail is not 128 pixels on its longer side"
 
 # MIME package: well formed, and the database built from it knows the signatures and the extension.
 xmllint --noout "$prefix/share/mime/packages/vexoplay.xml" || fail "MIME package"
@@ -77,7 +98,7 @@ for v in VEXO_DESKTOP VEXO_SCREEN VEXO_STATIC_COLOURS VEXO_MISSING VEXO_SOUND VE
          VEXO_CAPTURE_SCREEN VEXO_INPUT VEXO_PROFILE VEXO_CURSOR VEXO_DEBUG; do
   grep -q "$v" "$work/vexoplay.txt" || fail "vexoplay(1) lacks $v"
 done
-for c in info frames audio bench encode selfplay; do grep -qE "^ +$c " "$work/vexotool.txt" || fail "vexotool(1) lacks $c"; done
+for c in info frames audio bench encode selfplay thumbnail; do grep -qE "^ +$c " "$work/vexotool.txt" || fail "vexotool(1) lacks $c"; done
 
 # The Debian package holds the same files under /usr and declares what the programs link.
 cpack -G DEB -B "$work/pack" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 || fail "cpack: $(cat "$work/cpack.log")"

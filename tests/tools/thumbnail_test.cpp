@@ -1,5 +1,6 @@
-// vexotool thumbnail: the frame a tenth of the way in, made smaller to fit, never larger;
-// a damaged video gives the last sound frame before the damage, or nothing.
+// vexotool thumbnail: the frame a tenth of the way in (or the first later one that is not
+// one plain colour), made smaller to fit, never larger; a damaged video gives the last
+// sound frame before the damage, or nothing.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 
 #include "tests/support/vexo_file.h"
+#include "tests/tools/encode_fixture.h"
 #include "tests/tools/tool_run.h"
 #include "tools/vexotool/commands.h"
 
@@ -100,6 +102,55 @@ TEST(Thumbnail, DamagedVideos) {
   EXPECT_EQ(nothing.status, 1);
   EXPECT_NE(nothing.err.find("malformed frame 0 ("), std::string::npos) << nothing.err;
   EXPECT_FALSE(std::filesystem::exists(first.path + ".png"));
+}
+
+// Frames of a picture each, pictures before firstShapes one plain colour; answers the file.
+std::string ShapesVideo(const std::string& name, int frames, int firstShapes) {
+  std::vector<TestPicture> pictures;
+  for (int k = 0; k < frames; ++k) {
+    TestPicture p = ShapesPicture(64, 48, k);
+    if (k < firstShapes) std::fill(p.indices.begin(), p.indices.end(), uint8_t(7));
+    pictures.push_back(p);
+  }
+  const std::string path = TempPath(name);
+  EncodeSummary summary;
+  std::string error;
+  EXPECT_TRUE(EncodeVexo(EncodeOptions(), SourceOf(pictures), path, &summary, &error)) << error;
+  return path;
+}
+
+// Frame k as vexotool frames writes it, whole.
+Png Frame(const std::string& video, int k) {
+  const std::string folder = video + "_frames";
+  RunTool(RunFramesCommand, {video, "--out", folder, "--first", std::to_string(k), "--last", std::to_string(k)});
+  char name[32];
+  std::snprintf(name, sizeof name, "/frame_%05d.png", k);
+  const Png png = ReadPng(folder + name);
+  std::filesystem::remove_all(folder);
+  return png;
+}
+
+TEST(Thumbnail, TheFirstFrameNotOnePlainColourFromATenthOn) {
+  const struct {
+    const char* name;
+    int frames, firstShapes, shown;
+  } cases[] = {
+      {"shapes.vxo", 60, 0, 6},       // the tenth itself
+      {"late_shapes.vxo", 60, 9, 9},  // plain up to frame 8
+      {"all_plain.vxo", 30, 30, 3},   // nothing later is better: the tenth
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string video = ShapesVideo(c.name, c.frames, c.firstShapes);
+    const std::string out = video + ".png";
+    // At the picture's own size nothing is scaled: the frame itself.
+    const ToolRun r = RunTool(RunThumbnailCommand, {video, out, "--size", "64"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Png got = ReadPng(out), want = Frame(video, c.shown);
+    EXPECT_EQ(got.width, 64u);
+    EXPECT_EQ(got.height, 48u);
+    EXPECT_TRUE(got.rgb == want.rgb);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,11 @@ constexpr int kMaxWindows = 128;
 constexpr int kMaxClasses = 32;
 constexpr int kSystemMenuItems = 7;
 
+// Two presses of the left button at most this far apart in time and in pixels make a
+// double click.
+constexpr unsigned kDoubleClickMs = 500;
+constexpr long kDoubleClickReach = 2;
+
 struct WindowClass {
   bool used;
   char name[64];
@@ -33,6 +38,7 @@ struct Window {
   RECT rect;         // window rectangle, screen coordinates
   RECT restoreRect;  // the rectangle before minimising
   bool minimised;
+  bool maximised;  // shown by the presenter over the whole real desktop (ShowWindow SW_MAXIMIZE)
   bool destroying;
   RECT update;  // client coordinates; empty when valid
   bool erase;

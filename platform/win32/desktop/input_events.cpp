@@ -1,12 +1,37 @@
 // Turning key, character and mouse input into messages for the window they belong to.
 #include "platform/win32/desktop/input_events.h"
 
+#include <chrono>
+#include <cstdlib>
+
 #include "platform/win32/desktop/desktop_state.h"
 
 namespace {
 
 // The physical state of the keys as input arrives (the queue's state follows later).
 bool gDown[256];
+
+// The last press of the left button, for telling double clicks.
+struct LastPress {
+  HWND window = nullptr;
+  LONG x = 0, y = 0;
+  std::chrono::steady_clock::time_point at;
+};
+LastPress gLastPress;
+
+// A second press of the left button soon after the first, near it and in the same window
+// of a class that asks for double clicks.
+bool DoubleClick(const Window* w, LONG x, LONG y) {
+  const auto now = std::chrono::steady_clock::now();
+  const LastPress last = gLastPress;
+  gLastPress = LastPress{w->handle, x, y, now};
+  const WindowClass& c = TheDesktop().classes[w->classIndex];
+  if (!(c.wc.style & CS_DBLCLKS) || last.window != w->handle) return false;
+  if (now - last.at > std::chrono::milliseconds(kDoubleClickMs)) return false;
+  if (std::abs(x - last.x) > kDoubleClickReach || std::abs(y - last.y) > kDoubleClickReach) return false;
+  gLastPress.window = nullptr;  // a third press starts again
+  return true;
+}
 
 UINT ScanCode(UINT vk, bool* extended) {
   *extended = false;
@@ -116,7 +141,8 @@ void InputMouseButton(LONG x, LONG y, bool right, bool down) {
   if (!w) return;
   const RECT client = ClientRectOnScreen(w);
   if (!RectContainsPoint(client, x, y)) return;
-  const UINT message = right ? (down ? WM_RBUTTONDOWN : WM_RBUTTONUP) : (down ? WM_LBUTTONDOWN : WM_LBUTTONUP);
+  UINT message = right ? (down ? WM_RBUTTONDOWN : WM_RBUTTONUP) : (down ? WM_LBUTTONDOWN : WM_LBUTTONUP);
+  if (message == WM_LBUTTONDOWN && DoubleClick(w, x, y)) message = WM_LBUTTONDBLCLK;
   const WPARAM keys = (gDown[VK_LBUTTON] ? MK_LBUTTON : 0) | (gDown[VK_RBUTTON] ? MK_RBUTTON : 0) |
                       (gDown[VK_SHIFT] ? MK_SHIFT : 0) | (gDown[VK_CONTROL] ? MK_CONTROL : 0);
   PostToQueue(handle, message, keys, MAKELONG(x - client.left, y - client.top), true);

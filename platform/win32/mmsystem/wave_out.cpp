@@ -65,8 +65,6 @@ struct WaveOutDevice final : SoundStream {
   void Render(float* left, float* right, uint32_t frames) override {
     uint32_t filled = 0;
     if (!stallUntil || MonotonicNanoseconds() >= stallUntil) {
-      float gainLeft = static_cast<float>(deviceVolume & 0xFFFF) / 65535.0f;
-      float gainRight = static_cast<float>(deviceVolume >> 16) / 65535.0f;
       while (head && filled < frames) {
         DWORD available = (PlayableBytes(head) - headOffset) / format.nBlockAlign;
         uint32_t n = frames - filled < available ? frames - filled : available;
@@ -74,8 +72,8 @@ struct WaveOutDevice final : SoundStream {
                   n,
                   format.wBitsPerSample,
                   format.nChannels,
-                  gainLeft,
-                  gainRight,
+                  1.0f,
+                  1.0f,
                   left + filled,
                   right + filled);
         headOffset += n * format.nBlockAlign;
@@ -227,6 +225,9 @@ MMRESULT WINAPI waveOutSetVolume(HWAVEOUT hwo, DWORD dwVolume) {
   std::lock_guard<std::mutex> lock(SoundDeviceLock());
   if (MMRESULT r = CheckVolumeTarget(hwo)) return r;
   deviceVolume = dwVolume;
+  // The one device's volume: it scales everything the device plays, DirectSound too.
+  SetSoundDeviceGainLocked(static_cast<float>(dwVolume & 0xFFFF) / 65535.0f,
+                           static_cast<float>(dwVolume >> 16) / 65535.0f);
   return MMSYSERR_NOERROR;
 }
 

@@ -6,6 +6,7 @@
 // place. SDL events become desktop input.
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -93,7 +94,14 @@ void OpenView(View* v, const Window* w, const RECT& client, bool fullScreen) {
   if (application) flags |= SDL_WINDOW_RESIZABLE;
   int width = client.right - client.left, height = client.bottom - client.top;
   int x = client.left, y = client.top;
-  if (application) {
+  SDL_Rect desktop;
+  if (application && fullScreen && SDL_GetDisplayBounds(0, &desktop) == 0) {
+    // Over the whole desktop, also where no window manager makes it so.
+    x = desktop.x;
+    y = desktop.y;
+    width = desktop.w;
+    height = desktop.h;
+  } else if (application) {
     ApplicationSize(client, &width, &height);
     ApplicationPosition(w, client, width, height, &x, &y);
   }
@@ -108,7 +116,7 @@ void OpenView(View* v, const Window* w, const RECT& client, bool fullScreen) {
   v->shown = true;
   v->fullScreen = fullScreen;
   v->needsFull = true;
-  std::strncpy(v->title, w->text, sizeof v->title - 1);
+  std::snprintf(v->title, sizeof v->title, "%s", w->text);
 }
 
 // Follows the windows of the desktop: creates, places, hides and closes SDL windows.
@@ -121,7 +129,8 @@ void Sync() {
     if (!w.serial) continue;
     const RECT client = RectIntersect(ClientRectOnScreen(&w), RECT{0, 0, d.screen.width, d.screen.height});
     const bool wanted = IsShown(&w) && !RectIsEmpty(client);
-    const bool fullScreen = DesktopIsFullScreenWindow(w.handle);
+    // A maximised application window covers the real desktop, its client area scaled.
+    const bool fullScreen = DesktopIsFullScreenWindow(w.handle) || (w.maximised && (w.style & WS_SYSMENU));
     if (!v.window) {
       if (wanted) OpenView(&v, &w, client, fullScreen);
       continue;
@@ -146,6 +155,13 @@ void Sync() {
       SDL_ShowWindow(v.window);
       v.shown = true;
       v.needsFull = true;
+    }
+    if (fullScreen != v.fullScreen && v.application) {
+      // Made anew: switched in place, a window keeps its size where no window manager
+      // takes part (Xvfb).
+      CloseView(&v);
+      OpenView(&v, &w, client, fullScreen);
+      continue;
     }
     if (fullScreen != v.fullScreen) {
       SDL_SetWindowFullscreen(v.window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -258,11 +274,23 @@ void Draw(View* v, const RectList* changed) {
     DrawThroughScratch(v, surface, p);
 }
 
+// Over a maximised window the cursor hides after this long without motion.
+constexpr uint32_t kCursorIdleMs = 2000;
+uint32_t gLastMotion = 0;
+
+void ShowCursorAsWanted() {
+  bool zoomed = false;
+  for (const View& v : gViews)
+    if (v.window && v.shown && v.fullScreen && v.application) zoomed = true;
+  const bool idle = zoomed && SDL_GetTicks() - gLastMotion > kCursorIdleMs;
+  SDL_ShowCursor(CursorHardwareVisible() && !idle ? SDL_ENABLE : SDL_DISABLE);
+}
+
 void Present(const RectList* changed) {
   Sync();
   for (View& v : gViews)
     if (v.window && v.shown && !(SDL_GetWindowFlags(v.window) & SDL_WINDOW_MINIMIZED)) Draw(&v, changed);
-  SDL_ShowCursor(CursorHardwareVisible() ? SDL_ENABLE : SDL_DISABLE);
+  ShowCursorAsWanted();
 }
 
 // A position in an SDL window on the virtual screen (in the client area).
@@ -326,6 +354,7 @@ void PollEvents() {
         if (const uint32_t vk = VirtualKeyOfSdl(e.key.keysym.sym)) InputKey(vk, e.type == SDL_KEYDOWN);
         break;
       case SDL_MOUSEMOTION:
+        gLastMotion = SDL_GetTicks();
         if (const View* v = ViewOfId(e.motion.windowID)) {
           LONG x, y;
           ToScreen(v, e.motion.x, e.motion.y, &x, &y);
@@ -346,6 +375,7 @@ void PollEvents() {
     }
   }
   if (focusLost && !focusGained && !SDL_GetKeyboardFocus()) InputFocus(false, nullptr);
+  ShowCursorAsWanted();
 }
 
 const Presenter kSdl{"sdl", PollEvents, Present};

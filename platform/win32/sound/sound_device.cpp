@@ -32,6 +32,7 @@ struct Device {
   SoundMixer* mixer = nullptr;
   SoundStream* streams[kMaxStreams] = {};
   uint32_t streamCount = 0;
+  float gainLeft = 1, gainRight = 1;  // the device volume, applied to the whole mix
 };
 
 Device& TheDevice() {
@@ -204,6 +205,11 @@ bool RenderSoundDevice(int16_t* out, uint32_t frames) {
       any = d.streamCount != 0;
       if (any) {
         MixStreams(d.mixer, d.streams, d.streamCount, n);
+        if (d.gainLeft != 1 || d.gainRight != 1)
+          for (uint32_t i = 0; i < n; ++i) {
+            d.mixer->left[i] *= d.gainLeft;
+            d.mixer->right[i] *= d.gainRight;
+          }
         EncodePcm16(d.mixer->left, d.mixer->right, n, out);
       }
     }
@@ -216,4 +222,10 @@ bool RenderSoundDevice(int16_t* out, uint32_t frames) {
     frames -= n;
   }
   return any;
+}
+
+void SetSoundDeviceGainLocked(float left, float right) {
+  Device& d = TheDevice();
+  d.gainLeft = left;
+  d.gainRight = right;
 }

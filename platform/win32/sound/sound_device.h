@@ -51,6 +51,10 @@ SoundDeviceInfo CurrentSoundDevice();
 // The same, with the device lock held by the caller.
 SoundDeviceInfo CurrentSoundDeviceLocked();
 
+// The gains of the device's whole mix (1: as the streams give it), with the device lock
+// held by the caller.
+void SetSoundDeviceGainLocked(float left, float right);
+
 // For the backends: mixes frames frames of every attached stream into interleaved 16-bit
 // stereo and passes them to the capture while streams are attached. Answers whether any
 // stream was attached (silence otherwise).

@@ -172,6 +172,13 @@ BOOL WINAPI ShowWindow(HWND window, int command) {
       break;
     default:  // SW_SHOW, SW_SHOWNORMAL, SW_RESTORE, SW_SHOWMAXIMIZED
       if (!wasVisible) SendMessageA(window, WM_SHOWWINDOW, TRUE, 0);
+      // Maximised, the client area keeps its size on the virtual screen: the presenter
+      // shows it over the whole real desktop, scaled.
+      if (command == SW_SHOWMAXIMIZED || command == SW_SHOWNORMAL || command == SW_RESTORE) {
+        const bool maximised = command == SW_SHOWMAXIMIZED;
+        if (w->maximised != maximised) ++TheDesktop().layoutSerial;  // shown anew at the next present
+        w->maximised = maximised;
+      }
       if (w->minimised && command != SW_SHOW) {
         Restore(w);
         InvalidateWholeWindow(w, true);

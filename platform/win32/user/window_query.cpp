@@ -21,6 +21,13 @@ BOOL WINAPI IsIconic(HWND window) {
   return w && w->minimised ? TRUE : FALSE;
 }
 
+BOOL WINAPI IsZoomed(HWND window) {
+  const Window* w = FindWindowRecord(window);
+  return w && w->maximised ? TRUE : FALSE;
+}
+
+UINT WINAPI GetDoubleClickTime() { return kDoubleClickMs; }
+
 BOOL WINAPI IsChild(HWND, HWND) { return FALSE; }  // no child windows on this desktop
 
 HWND WINAPI GetParent(HWND window) {

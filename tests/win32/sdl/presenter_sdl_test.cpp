@@ -239,4 +239,32 @@ TEST_F(PresenterSdl, TheClientAreaIsScaledByWholeNumbersCentredWithBlackBorders)
   EXPECT_GE(width / after.right, 2);
 }
 
+// A maximised window is shown over the whole real desktop, its client area scaled by
+// whole numbers; restored, it is a window again.
+TEST_F(PresenterSdl, AMaximisedWindowCoversTheDesktop) {
+  if (!InsideXvfb()) return;  // run by the first test, under Xvfb
+  HWND w = MakeWindow(0, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 100, 100, 160, 120);
+  SetWindowTextA(w, "maximised");
+  ShowWindow(w, SW_SHOW);
+  Pump();
+  // The SDL window showing w (made anew when it changes), its flags and size.
+  auto shown = [&](int* width, int* height) {
+    SDL_Window* window = SDL_GetWindowFromID(SdlWindowOf(w));
+    if (!window) return Uint32(0);
+    SDL_GetWindowSize(window, width, height);
+    return SDL_GetWindowFlags(window);
+  };
+  int width = 0, height = 0;
+  EXPECT_FALSE(shown(&width, &height) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  ShowWindow(w, SW_SHOWMAXIMIZED);
+  Pump();
+  EXPECT_TRUE(shown(&width, &height) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  EXPECT_EQ(width, 800);
+  EXPECT_EQ(height, 600);
+  ShowWindow(w, SW_RESTORE);
+  Pump();
+  EXPECT_FALSE(shown(&width, &height) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  EXPECT_LT(width, 800);
+}
+
 }  // namespace

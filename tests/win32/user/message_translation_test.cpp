@@ -238,3 +238,66 @@ TEST_F(MessageTranslation, MessagesPostedFromAnotherThreadArriveInOrder) {
 }
 
 }  // namespace
+
+// Two clicks soon after each other are a double click for a class with CS_DBLCLKS (the
+// second press arrives as WM_LBUTTONDBLCLK, a third starts again), never for other classes.
+TEST_F(MessageTranslation, QuickClicksAreADoubleClickForClassesThatAskForIt) {
+  SetMode(1024, 768, 32);
+  HWND plain = Focused();
+  Run("click");
+  Run("click");
+  EXPECT_EQ(Seen(plain, WM_LBUTTONDOWN).size(), 2u);
+  EXPECT_TRUE(Seen(plain, WM_LBUTTONDBLCLK).empty());
+
+  WNDCLASSA wc;
+  ASSERT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), "DesktopTestWindow", &wc));
+  wc.style = CS_DBLCLKS;
+  wc.lpszClassName = "DoubleClickTestWindow";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND w = CreateWindowExA(0,
+                           wc.lpszClassName,
+                           "double",
+                           WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                           100,
+                           100,
+                           326,
+                           265,
+                           nullptr,
+                           nullptr,
+                           wc.hInstance,
+                           nullptr);
+  ShowWindow(w, SW_SHOW);
+  SetForegroundWindow(w);
+  SetFocus(w);
+  Pump();
+  ClearSeen();
+  Run("click");
+  Run("click");
+  Run("click");
+  EXPECT_EQ(Seen(w, WM_LBUTTONDOWN).size(), 2u);
+  EXPECT_EQ(Seen(w, WM_LBUTTONDBLCLK).size(), 1u);
+  EXPECT_EQ(Seen(w, WM_LBUTTONUP).size(), 3u);
+  ClearSeen();
+  Sleep(GetDoubleClickTime() + 50);
+  Run("click");
+  EXPECT_EQ(Seen(w, WM_LBUTTONDOWN).size(), 1u);
+  EXPECT_TRUE(Seen(w, WM_LBUTTONDBLCLK).empty());
+  DestroyWindow(w);
+  UnregisterClassA(wc.lpszClassName, wc.hInstance);
+}
+
+// Maximised, a window keeps its client area on the virtual screen; restored, it is normal.
+TEST_F(MessageTranslation, MaximisedKeepsTheClientArea) {
+  SetMode(1024, 768, 32);
+  HWND w = Focused();
+  RECT before, after;
+  GetClientRect(w, &before);
+  EXPECT_FALSE(IsZoomed(w));
+  ShowWindow(w, SW_SHOWMAXIMIZED);
+  EXPECT_TRUE(IsZoomed(w));
+  GetClientRect(w, &after);
+  EXPECT_EQ(after.right, before.right);
+  EXPECT_EQ(after.bottom, before.bottom);
+  ShowWindow(w, SW_RESTORE);
+  EXPECT_FALSE(IsZoomed(w));
+}

@@ -11,6 +11,7 @@
 #include "tools/vexotool/video/image_writer.h"
 #include "tools/vexotool/video/picture_buffer.h"
 #include "tools/vexotool/video/video_source.h"
+#include "vexo/seek.h"
 
 namespace {
 
@@ -71,18 +72,18 @@ int Decode(const VideoArguments& args, Vexo* v, std::set<std::string>* written) 
   std::string problem;
   if (!AttachPictureBuffer(v, &picture, &problem)) return ReportVideoError("frames", args, problem);
   int status = 0;
-  for (uint32_t k = 0; status == 0 && k < v->frameCount; ++k) {
+  // Frames before the first written one are reached by seeking, not written.
+  if (args.first > 0 && !VexoSeekFrame(v, args.first)) status = ReportVideoError("frames", args, DecodeStopReason(v));
+  for (uint32_t k = args.first; status == 0 && k < v->frameCount; ++k) {
     if (!v->readFailed) VexoDecodeFrame(v);
     if (v->readFailed) {
       status = ReportVideoError("frames", args, DecodeStopReason(v));
       break;
     }
-    if (k >= args.first) {
-      const std::string path = FrameName(args, k);
-      const std::string error = Write(args, path, picture, v->palette);
-      if (!error.empty()) status = ReportVideoError("frames", args, error);
-      written->insert(std::filesystem::path(path).filename().string());
-    }
+    const std::string path = FrameName(args, k);
+    const std::string error = Write(args, path, picture, v->palette);
+    if (!error.empty()) status = ReportVideoError("frames", args, error);
+    written->insert(std::filesystem::path(path).filename().string());
     if (k == args.last) break;  // frames after it need not be decoded
     if (k + 1 < v->frameCount) VexoAdvanceFrame(v);
   }

@@ -1,4 +1,5 @@
-// vexotool thumbnail: one picture of a video, a tenth of the way in, for file managers.
+// vexotool thumbnail: one picture of a video, a tenth of the way in (or the first later
+// frame that is not one plain colour), for file managers.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -9,21 +10,25 @@
 #include "tools/vexotool/output/output_file.h"
 #include "tools/vexotool/video/image_writer.h"
 #include "tools/vexotool/video/picture_buffer.h"
+#include "tools/vexotool/video/thumbnail_frame.h"
 #include "tools/vexotool/video/video_source.h"
 
 namespace {
 
 const char kHelp[] =
     "usage: vexotool thumbnail FILE OUT.png [--size N] [--offset N]\n"
-    "One picture of the video for file managers: the frame a tenth of the way in, through its\n"
-    "palette, made smaller to fit N pixels (the picture is never enlarged).\n"
+    "One picture of the video for file managers: the frame a tenth of the way in, or the first\n"
+    "later one that is not one plain colour, through its palette, made smaller to fit N pixels\n"
+    "(the picture is never enlarged).\n"
     "  --size N       the largest side, 16 to 4096 (default 256)\n"
     "  --offset N     the video starts N bytes into the file (default 0)\n"
     "OUT.png is replaced only when complete; - writes it to stdout.\n"
     "Numbers are decimal; options may also be written --name=value; -- ends the options.\n";
 
-// The picture through its palette, each output pixel the mean of the pixels it covers.
-std::vector<uint8_t> Reduced(const PictureBuffer& p, const uint8_t* palette, uint32_t width, uint32_t height) {
+// The picture through its palette, each output pixel the mean of the pixels it covers (an
+// interlaced picture's unwritten lines taken from the line above).
+std::vector<uint8_t> Reduced(const PictureBuffer& p, const uint8_t* palette, bool interlaced, uint32_t width,
+                             uint32_t height) {
   std::vector<uint8_t> rgb(size_t(width) * height * 3);
   for (uint32_t y = 0; y < height; ++y) {
     const uint32_t y0 = uint32_t(uint64_t(y) * p.height / height);
@@ -34,7 +39,8 @@ std::vector<uint8_t> Reduced(const PictureBuffer& p, const uint8_t* palette, uin
       uint64_t sum[3] = {};
       for (uint32_t sy = y0; sy < y1; ++sy)
         for (uint32_t sx = x0; sx < x1; ++sx)
-          for (int c = 0; c < 3; ++c) sum[c] += palette[3 * p.pixels[size_t(sy) * p.width + sx] + c];
+          for (int c = 0; c < 3; ++c)
+            sum[c] += palette[3 * p.pixels[size_t(interlaced ? sy & ~1u : sy) * p.width + sx] + c];
       const uint64_t n = uint64_t(y1 - y0) * (x1 - x0);
       for (int c = 0; c < 3; ++c) rgb[3 * (size_t(y) * width + x) + c] = uint8_t((sum[c] + n / 2) / n);
     }
@@ -42,16 +48,27 @@ std::vector<uint8_t> Reduced(const PictureBuffer& p, const uint8_t* palette, uin
   return rgb;
 }
 
-// Decodes up to the chosen frame (or the last sound one before a damaged frame) and writes
-// it; answers the exit status.
-int Thumbnail(const VideoArguments& args, const std::string& outName, uint32_t size, Vexo* v) {
+// Thumbnail's answer when a frame before the tenth is damaged: the video is to be decoded
+// again from the start, up to the damage.
+constexpr int kDamagedBefore = -1;
+
+// Decodes the chosen frame (seeking to it; fromStart: decoding every frame up to it, or to
+// the last sound one before a damaged frame) and writes it; answers the exit status.
+int Thumbnail(const VideoArguments& args, const std::string& outName, uint32_t size, Vexo* v, bool fromStart) {
   PictureBuffer picture;
   std::string problem;
   if (!AttachPictureBuffer(v, &picture, &problem)) return ReportVideoError("thumbnail", args, problem);
   const uint32_t chosen = v->frameCount / 10;
   std::string damage;
   uint8_t palette[768];
-  for (uint32_t k = 0;; ++k) {
+  if (!fromStart) {
+    if (!DecodeThumbnailFrame(v, picture.pixels)) {
+      DetachPictureBuffer(v, &picture);
+      return kDamagedBefore;
+    }
+    std::copy(v->palette, v->palette + 768, palette);
+  }
+  for (uint32_t k = 0; fromStart; ++k) {
     VexoDecodeFrame(v);
     if (v->readFailed) {
       damage = DecodeStopReason(v);
@@ -66,7 +83,7 @@ int Thumbnail(const VideoArguments& args, const std::string& outName, uint32_t s
     const double scale = std::min(1.0, double(size) / std::max(picture.width, picture.height));
     const uint32_t width = std::max(1u, uint32_t(picture.width * scale + 0.5));
     const uint32_t height = std::max(1u, uint32_t(picture.height * scale + 0.5));
-    const std::vector<uint8_t> rgb = Reduced(picture, palette, width, height);
+    const std::vector<uint8_t> rgb = Reduced(picture, palette, v->flags & VEXO_INTERLACED, width, height);
     OutputFile out;
     if (!BeginOutputFile(outName, {args.path}, OutputStdout::kAllowed, &out, &problem)) {
       status = ReportVideoError("thumbnail", args, problem);
@@ -104,7 +121,13 @@ int RunThumbnailCommand(int argc, char** argv) {
   args.offset = uint32_t(options.Number("--offset", 0));
   VideoSource source;
   if (!OpenVideoSource("thumbnail", args, 0, &source)) return 1;
-  status = Thumbnail(args, options.files[1], uint32_t(options.Number("--size", 256)), source.vexo);
+  const uint32_t size = uint32_t(options.Number("--size", 256));
+  status = Thumbnail(args, options.files[1], size, source.vexo, false);
   CloseVideoSource(&source);
+  if (status == kDamagedBefore) {
+    if (!OpenVideoSource("thumbnail", args, 0, &source)) return 1;
+    status = Thumbnail(args, options.files[1], size, source.vexo, true);
+    CloseVideoSource(&source);
+  }
   return status;
 }

@@ -19,6 +19,7 @@ struct VideoArguments {
   uint32_t first = 0;          // --first N
   uint32_t last = UINT32_MAX;  // --last N
   bool palette = false;        // --palette
+  uint32_t size = 256;         // --size N
   bool helpShown = false;      // --help or -h: the help was printed, nothing else to do
 };
 

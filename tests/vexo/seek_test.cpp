@@ -1,0 +1,328 @@
+// Seeking: pictures, palettes and sound after a jump against a straight decode from the
+// start, for preloaded and ring-read files, a ring frame, 16-bit output and every codec.
+#include "vexo/seek.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "vexo/sound_driver.h"
+#include "vexo/sound_ring.h"
+#include "vexo/sound_track.h"
+#include "tests/support/temp_dir.h"
+#include "tools/vexotool/encode/encoder.h"
+#include "vexo/rects.h"
+#include "vexo/seek_state.h"
+
+namespace {
+
+constexpr int kWidth = 64, kHeight = 48;
+constexpr int kFrames = 120;   // 8 s at 15 frames a second: snapshots every 2 s
+constexpr int kCutFrame = 50;  // every pixel changes: a frame that draws every block
+
+// Squares moving over a band background; the palette turns every 16 frames; from the
+// cut on the background is another colour.
+InputImage Picture(size_t k) {
+  InputImage f;
+  f.width = kWidth;
+  f.height = kHeight;
+  f.indexed = true;
+  f.pixels.resize(size_t(kWidth) * kHeight);
+  const int turn = int(k / 16);
+  for (int i = 0; i < 256; ++i)
+    for (int c = 0; c < 3; ++c) f.palette[3 * i + c] = uint8_t(((i + turn * 7) * (c + 1) * 37) & 0xFC);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      uint8_t v = uint8_t((k >= kCutFrame ? 100 : 10) + y / 8);
+      for (int s = 0; s < 3; ++s) {
+        const int cx = int(5 + s * 20 + k * (s + 1)) % kWidth, cy = int(8 + s * 12 + k) % kHeight;
+        if (std::abs(x - cx) < 6 && std::abs(y - cy) < 5) v = uint8_t(60 + s * 20 + ((x + y) & 1));
+      }
+      f.pixels[size_t(y) * kWidth + x] = v;
+    }
+  return f;
+}
+
+std::string WriteTone(const std::string& path, double seconds) {
+  SF_INFO info{};
+  info.samplerate = 22050;
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!f) return "cannot write " + path;
+  std::vector<short> samples(size_t(seconds * info.samplerate) * 2);
+  for (size_t i = 0; i < samples.size() / 2; ++i) {
+    // A rising tone: no stretch of it repeats another.
+    const double t = double(i) / info.samplerate;
+    samples[2 * i] = short(9000 * std::sin(2 * M_PI * (200 + 60 * t) * t));
+    samples[2 * i + 1] = short(6000 * std::sin(2 * M_PI * (330 + 40 * t) * t));
+  }
+  sf_writef_short(f, samples.data(), sf_count_t(samples.size() / 2));
+  sf_close(f);
+  return "";
+}
+
+std::string Encode(const std::string& path, bool ring, const SoundCodec* codec, int frames = kFrames) {
+  EncodeOptions options;
+  options.ring = ring;
+  if (codec) {
+    const std::string why = WriteTone(path + ".wav", frames / 15.0);
+    if (!why.empty()) return why;
+    TrackRequest track;
+    track.path = path + ".wav";
+    track.codec = *codec;
+    options.tracks.push_back(track);
+  }
+  FrameSource source;
+  source.count = size_t(frames);
+  source.load = [](size_t k, InputImage* image, std::string*) {
+    *image = Picture(k);
+    return true;
+  };
+  EncodeSummary summary;
+  std::string error;
+  return EncodeVexo(options, source, path, &summary, &error) ? "" : error;
+}
+
+struct Reading {
+  const char* name;
+  bool ring;  // read through a small ring, else preloaded
+};
+constexpr Reading kReadings[] = {{"preloaded", false}, {"ring", true}};
+
+Vexo* Open(const std::string& path, const Reading& r, uint32_t tracks = 0) {
+  return VexoOpen(path.c_str(), (r.ring ? 0 : VEXO_PRELOAD) | tracks, r.ring ? 8192 : -1);
+}
+
+struct Decoded {
+  std::vector<uint8_t> pixels;
+  uint8_t palette[768];
+};
+
+class SeekPictures : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(Encode(path_, false, nullptr), ""); }
+
+  // Every frame's picture and palette, decoded straight from the start.
+  std::vector<Decoded> Straight(const std::string& path, uint32_t format) {
+    Vexo* v = Open(path, kReadings[0]);
+    std::vector<Decoded> out;
+    if (!v) return out;
+    std::vector<uint8_t> buffer(Bytes(format));
+    VexoSetOutputBuffer(v, 0, 0, Pitch(format), kHeight, buffer.data(), format);
+    for (uint32_t k = 0; k < v->frameCount; ++k) {
+      VexoDecodeFrame(v);
+      Decoded d;
+      d.pixels = buffer;
+      std::memcpy(d.palette, v->palette, 768);
+      out.push_back(d);
+      VexoAdvanceFrame(v);
+    }
+    VexoClose(v);
+    return out;
+  }
+  static int32_t Pitch(uint32_t format) { return format ? 2 * kWidth : kWidth; }
+  static size_t Bytes(uint32_t format) { return size_t(Pitch(format)) * kHeight; }
+
+  TempDir dir_;
+  std::string path_ = dir_.File("moving.vxo");
+};
+
+// After each jump, the target and the frames after it are the straight decode's, with its
+// palette; the first decode after a jump reports the whole picture changed.
+TEST_F(SeekPictures, JumpsLandOnTheStraightDecode) {
+  const struct {
+    const char* name;
+    bool ringFrame;
+    uint32_t format;
+  } kVariants[] = {{"8-bit", false, 0}, {"ring frame", true, 0}, {"16-bit 5-6-5", false, 0xC0000000u}};
+  const uint32_t kTargets[] = {100, 5, 61, 0, 119, 500, 31, 30, 34, 75, 50, 49, 90, 1};
+  for (const auto& variant : kVariants) {
+    const std::string path = dir_.File(std::string(variant.name) + ".vxo");
+    ASSERT_EQ(Encode(path, variant.ringFrame, nullptr), "");
+    const std::vector<Decoded> want = Straight(path, variant.format);
+    ASSERT_EQ(want.size(), size_t(kFrames));
+    for (const Reading& r : kReadings) {
+      SCOPED_TRACE(std::string(variant.name) + ", " + r.name);
+      Vexo* v = Open(path, r);
+      ASSERT_NE(v, nullptr);
+      std::vector<uint8_t> buffer(Bytes(variant.format));
+      ASSERT_EQ(VexoSetOutputBuffer(v, 0, 0, Pitch(variant.format), kHeight, buffer.data(), variant.format), 1);
+      // Played up to frame 33: the snapshot before frame 30 is taken on the way.
+      for (int k = 0; k < 34; ++k) {
+        VexoDecodeFrame(v);
+        VexoAdvanceFrame(v);
+      }
+      for (uint32_t target : kTargets) {
+        const uint32_t k = std::min<uint32_t>(target, kFrames - 1);
+        SCOPED_TRACE("jump to " + std::to_string(target));
+        ASSERT_EQ(VexoSeekFrame(v, target), 1);
+        EXPECT_EQ(v->currentFrame, k);
+        EXPECT_EQ(v->paletteChanged, 1);
+        for (uint32_t f = k; f < std::min<uint32_t>(k + 3, kFrames); ++f) {
+          VexoDecodeFrame(v);
+          EXPECT_TRUE(buffer == want[f].pixels) << "frame " << f;
+          EXPECT_EQ(std::memcmp(v->palette, want[f].palette, 768), 0) << "frame " << f;
+          if (f == k) {
+            ASSERT_EQ(VexoNextRect(v, RECT_BOUNDING), 1);
+            EXPECT_EQ(v->rectWidth * v->rectHeight, kWidth * kHeight);
+          }
+          VexoAdvanceFrame(v);
+        }
+      }
+      PlaybackStats stats;
+      VexoGetPlaybackStats(v, &stats);
+      EXPECT_EQ(stats.skippedFrames, 0u);
+      EXPECT_GT(v->seek->snapshotCount, 0u);
+      VexoClose(v);
+    }
+  }
+}
+
+// The snapshots are counted in the video's memory and stay within the budget.
+TEST_F(SeekPictures, SnapshotsAreCountedMemory) {
+  Vexo* v = Open(path_, kReadings[0]);
+  ASSERT_NE(v, nullptr);
+  std::vector<uint8_t> buffer(Bytes(0));
+  VexoSetOutputBuffer(v, 0, 0, kWidth, kHeight, buffer.data(), 0);
+  const uint32_t before = v->memoryUsed;
+  for (int k = 0; k < kFrames - 1; ++k) {
+    VexoDecodeFrame(v);
+    VexoAdvanceFrame(v);
+  }
+  ASSERT_NE(v->seek, nullptr);
+  // Before every multiple of the spacing up to frame 119, the one the loop stops at.
+  EXPECT_EQ(v->seek->snapshotCount, (kFrames - 1) / v->seek->interval);
+  EXPECT_EQ(v->memoryUsed - before, v->seek->memory);
+  EXPECT_LE(v->seek->memory, SEEK_MEMORY_BUDGET);
+  EXPECT_GE(v->memoryPeak, v->memoryUsed);
+  VexoClose(v);
+}
+
+// A driver whose device takes everything queued at once and keeps it; emptied (at the
+// start, by a flush) it asks for a silence top-up as a device that ran dry, until it gets
+// sound again.
+struct CapturingDevice {
+  std::vector<SoundTrack*> tracks;
+  std::vector<uint8_t> played;
+  bool dry = true;
+};
+CapturingDevice device;
+
+void TakeQueued() {
+  for (SoundTrack* s : device.tracks) {
+    if (device.dry) s->topUpRequest = 1;
+    uint32_t n = s->queuedBytes.load();
+    if (n) device.dry = false;
+    const size_t at = device.played.size();
+    device.played.resize(at + n);
+    s->readPos = CopyFromRing(device.played.data() + at, s->readPos, s->ringStart, s->ringEnd, n);
+    s->queuedBytes.fetch_sub(n);
+  }
+}
+
+SoundDriver CapturingDriver() {
+  return SoundDriver{
+      [] { TakeQueued(); },
+      [](SoundTrack* s, uint32_t) {
+        device.tracks.push_back(s);
+        return true;
+      },
+      [](SoundTrack*) { device.tracks.clear(); },
+      [](SoundTrack*) { return uint32_t(0); },
+      [](SoundTrack*) {
+        device.played.clear();
+        device.dry = true;
+      },
+      [](SoundTrack*) {},
+      [](SoundTrack*) { return true; },
+      [](SoundTrack*, uint32_t, uint32_t) {},
+  };
+}
+
+class SeekSound : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = InstalledSoundDriver;
+    InstalledSoundDriver = CapturingDriver();
+    device = CapturingDevice{};
+  }
+  void TearDown() override { InstalledSoundDriver = saved_; }
+
+  // The whole track as playing from frame 0 feeds it.
+  std::vector<uint8_t> Straight(const std::string& path) {
+    device = CapturingDevice{};
+    Vexo* v = Open(path, kReadings[0], VEXO_TRACK_0);
+    if (!v) return {};
+    for (uint32_t k = 0; k < v->frameCount; ++k) {
+      VexoDecodeFrame(v);
+      if (k + 1 < v->frameCount) VexoAdvanceFrame(v);  // not on to the loop's rewind
+    }
+    VexoServiceSound();
+    std::vector<uint8_t> all = device.played;
+    VexoClose(v);
+    device = CapturingDevice{};
+    return all;
+  }
+
+  SoundDriver saved_;
+};
+
+// Bytes of the sound of frame k's time (16-bit stereo at 22050 Hz, 15 frames a second).
+uint32_t SoundAt(const Vexo* v, uint32_t k) {
+  uint64_t at = uint64_t(k) * v->tracks[0]->frameBytesFx / 1024;
+  return uint32_t(at - at % 4);
+}
+
+// After a jump the device plays the track from the target's time on, without a gap up to
+// the frames that follow; the first samples are faded in, the rest exact.
+TEST_F(SeekSound, TracksGoOnFromTheTargetsTime) {
+  const SoundCodec kCodecs[] = {SoundCodec::kPcm, SoundCodec::kDpcm, SoundCodec::kDct, SoundCodec::kRdft};
+  const char* kNames[] = {"pcm", "dpcm", "dct", "rdft"};
+  constexpr uint32_t kFade = 64 * 4;
+  TempDir dir;
+  for (int c = 0; c < 4; ++c) {
+    const std::string path = dir.File(std::string(kNames[c]) + ".vxo");
+    ASSERT_EQ(Encode(path, false, &kCodecs[c], 60), "");
+    const std::vector<uint8_t> want = Straight(path);
+    ASSERT_GT(want.size(), 100000u);
+    for (const Reading& r : kReadings) {
+      for (bool paused : {false, true}) {
+        SCOPED_TRACE(std::string(kNames[c]) + ", " + r.name + (paused ? ", paused" : ""));
+        Vexo* v = Open(path, r, VEXO_TRACK_0);
+        ASSERT_NE(v, nullptr);
+        ASSERT_EQ(v->clockTrack, 0);
+        for (int k = 0; k < 10; ++k) {
+          VexoDecodeFrame(v);
+          VexoAdvanceFrame(v);
+        }
+        for (uint32_t k : {40u, 3u, 25u, 0u, 59u}) {
+          SCOPED_TRACE("jump to " + std::to_string(k));
+          if (paused) VexoSetSoundActive(v, 0);
+          ASSERT_EQ(VexoSeekFrame(v, k), 1);
+          if (paused) VexoSetSoundActive(v, 1);
+          VexoServiceSound();
+          for (uint32_t f = k; f < std::min(k + 3, 60u); ++f) {
+            VexoDecodeFrame(v);
+            if (f + 1 < 60) VexoAdvanceFrame(v);  // not on to the loop's rewind
+          }
+          VexoServiceSound();
+          const uint32_t from = SoundAt(v, k);
+          const std::vector<uint8_t>& got = device.played;
+          ASSERT_GE(got.size(), std::min<size_t>(want.size() - from, 30000));
+          ASSERT_LE(from + got.size(), want.size());
+          size_t same = kFade;
+          while (same < got.size() && got[same] == want[from + same]) ++same;
+          EXPECT_EQ(same, got.size()) << "the first difference, of " << got.size() << " bytes played";
+        }
+        VexoClose(v);
+      }
+    }
+  }
+}
+
+}  // namespace
