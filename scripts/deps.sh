@@ -5,7 +5,11 @@ packages=(cmake g++ clang pkg-config make libsdl2-dev libpng-dev libsndfile1-dev
           libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev xvfb xauth imagemagick
           desktop-file-utils libxml2-utils man-db groff-base shared-mime-info dpkg-dev x11-utils
           libvpx-dev libopus-dev libsoxr-dev libmatroska-dev libebml-dev libwebm-dev
-          emscripten chromium nodejs npm)
+          emscripten chromium openbox xdotool wmctrl lintian)
+# Node.js and npm from Debian unless the machine has its own (a newer Node.js from elsewhere
+# conflicts with Debian's npm).
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
