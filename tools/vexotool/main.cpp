@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/version.h"
+#include "platform/file_system.h"
 #include "tools/vexotool/commands.h"
 
 namespace {
@@ -31,8 +32,12 @@ const Command kCommands[] = {
 };
 
 #ifndef VEXO_EXPORT
+#ifdef _WIN32
+const char kExportMissing[] = "export (Linux only: the Windows build has no VP9 and Opus encoders)";
+#else
 const char kExportMissing[] =
     "export (not built: it needs libvpx, libopus, libsoxr, libmatroska and libebml; see scripts/deps.sh)";
+#endif
 #endif
 
 void PrintUsage(FILE* out) {
@@ -51,6 +56,7 @@ bool Is(const char* arg, const char* a, const char* b = nullptr) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  BinaryStdout();  // info's lines and a WAV on stdout as on Linux
   if (argc < 2) {
     PrintUsage(stderr);
     return 1;

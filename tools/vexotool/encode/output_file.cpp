@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace {
 
 bool Fail(const std::string& path, const char* what, std::string* error) {
@@ -28,10 +30,8 @@ std::string Folder(const std::string& path) {
 bool BeginOutputFile(const std::string& path, OutputFile* out, std::string* error) {
   *out = OutputFile{};
   out->target = path;
-  if (char* resolved = realpath(path.c_str(), nullptr)) {  // follow links to the file they name
-    out->target = resolved;
-    std::free(resolved);
-  }
+  const std::string resolved = ResolvedPath(path);  // follow links to the file they name
+  if (!resolved.empty()) out->target = resolved;
   struct stat info;
   if (stat(out->target.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) {
@@ -53,7 +53,7 @@ bool BeginOutputFile(const std::string& path, OutputFile* out, std::string* erro
   if (fd < 0) return Fail(Folder(out->target), "cannot create the output file here", error);
   const mode_t mask = umask(0);
   umask(mask);
-  fchmod(fd, 0666 & ~mask);
+  SetFileMode(fd, 0666 & ~mask);
   close(fd);
   out->writePath = name.data();
   out->temporary = true;
@@ -62,7 +62,7 @@ bool BeginOutputFile(const std::string& path, OutputFile* out, std::string* erro
 
 bool CommitOutputFile(OutputFile* out, std::string* error) {
   if (!out->temporary) return true;
-  if (std::rename(out->writePath.c_str(), out->target.c_str()) != 0) {
+  if (!ReplaceFileByRename(out->writePath, out->target)) {
     Fail(out->target, "cannot replace the output file", error);
     AbandonOutputFile(out);
     return false;

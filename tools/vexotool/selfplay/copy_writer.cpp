@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/preset_field.h"
+#include "platform/file_system.h"
 #include "resources/resource_layout.h"
 
 namespace {
@@ -57,13 +58,13 @@ bool WriteSelfPlayingCopy(const CopyPlan& plan, std::string* problem) {
   bool ok = to && CopyAll(plan.player, to) && uint64_t(std::ftell(to)) == plan.videoAt && CopyAll(plan.video, to) &&
             WriteAt(to, plan.blocks.prefixAt, prefix, sizeof prefix) &&
             WriteAt(to, plan.blocks.presetAt, preset, sizeof preset) && std::fflush(to) == 0 &&
-            fchmod(fd, plan.mode) == 0;
+            SetFileMode(fd, plan.mode);
   int error = ok ? 0 : errno;
   if (!to)
     close(fd);
   else if (std::fclose(to) != 0 && ok)
     ok = false, error = errno;
-  if (ok && std::rename(temporary.c_str(), plan.out.c_str()) == 0) return true;
+  if (ok && ReplaceFileByRename(temporary, plan.out)) return true;
   if (ok) error = errno;
   *problem = "cannot write it" + (error ? std::string(" (") + std::strerror(error) + ")" : std::string());
   std::remove(temporary.c_str());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/preset_field.h"
+#include "platform/file_system.h"
 #include "resources/resource_layout.h"
 
 namespace {
@@ -30,7 +31,7 @@ bool ScanMarkers(FILE* file, MarkerHits* hits, int hitCount) {
     for (int h = 0; h < hitCount; ++h)
       for (const char* at = chunk.data(); hits[h].count < 2;) {
         const size_t left = size - size_t(at - chunk.data());
-        at = static_cast<const char*>(memmem(at, left, hits[h].marker, kMarkerSize));
+        at = static_cast<const char*>(FindBytes(at, left, hits[h].marker, kMarkerSize));
         if (!at) break;
         if (hits[h].count++ == 0) hits[h].first = chunkStart + uint64_t(at - chunk.data());
         ++at;
