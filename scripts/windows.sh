@@ -62,11 +62,11 @@ build() {
   local bits=$1 triplet=$2 dir=build/windows-$1 prefix=$root/build/windows-deps-$1
   echo "-- Windows $bits-bit ($triplet)"
   build_deps "$triplet" "$prefix"
-  local with_tests=OFF
-  [ $tests = 1 ] && [ "$bits" = 64 ] && with_tests=ON
+  local with_tests=OFF emulator=()
+  [ $tests = 1 ] && [ "$bits" = 64 ] && with_tests=ON emulator=(-DCMAKE_CROSSCOMPILING_EMULATOR=wine)
   cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$triplet.cmake" -DVEXO_WINDOWS_DEPS="$prefix" \
     -DVEXO_HOST_BUILD="$host" \
-    -DCMAKE_BUILD_TYPE=Release -DVEXO_TESTS=$with_tests -DVEXO_BENCH=OFF >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DVEXO_TESTS=$with_tests "${emulator[@]}" -DVEXO_BENCH=OFF >/dev/null
   cmake --build "$dir" -j"$jobs"
   [ $package = 1 ] && cmake --build "$dir" --target windows_package
   return 0
