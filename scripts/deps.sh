@@ -4,7 +4,16 @@ set -euo pipefail
 packages=(cmake g++ clang pkg-config make libsdl2-dev libpng-dev libsndfile1-dev
           libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev xvfb xauth imagemagick
           desktop-file-utils libxml2-utils man-db groff-base shared-mime-info dpkg-dev x11-utils
-          libvpx-dev libopus-dev libsoxr-dev libmatroska-dev libebml-dev libwebm-dev)
+          libvpx-dev libopus-dev libsoxr-dev libmatroska-dev libebml-dev libwebm-dev
+          mingw-w64 libz-mingw-w64-dev googletest wine wine64 pulseaudio pulseaudio-utils xdotool sox)
+# The Windows build cross-builds libpng and libsndfile from Debian's source packages.
+sources=/etc/apt/sources.list.d/vexo-deb-src.sources
+if [ "$(id -u)" -eq 0 ] && ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  . /etc/os-release
+  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+    "$VERSION_CODENAME" >"$sources"
+  apt-get update -qq
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every test: release build, ASan+UBSan build, TSan build of the sound tests, the fuzzers.
+# Runs every test: release build, the Windows build under Wine, ASan+UBSan build, TSan build of the sound tests, the fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -11,6 +11,15 @@ step "release build"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j"$jobs"
 ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 300
+
+step "Windows build (mingw-w64) and its tests under Wine"
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null && command -v xdotool >/dev/null; then
+  bash scripts/windows.sh --tests --package
+  bash tests/windows/wine_test.sh build/windows-64 build/release
+  echo "32-bit Windows build: built and packed, not run (Wine's 32-bit part is not installed)"
+else
+  echo "skipped: needs mingw-w64, wine and xdotool (scripts/deps.sh installs them)"
+fi
 
 step "address and undefined-behaviour sanitizer build"
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_SANITIZE=address,undefined -DVEXO_BENCH=OFF >/dev/null
