@@ -27,7 +27,7 @@ sources=build/windows-src
 fetch_sources() {
   [ -f $sources/.done ] && return
   rm -rf $sources && mkdir -p $sources
-  (cd $sources && apt-get source -qq libpng1.6 libsndfile >/dev/null) || {
+  (cd $sources && apt-get source -qq -o APT::Sandbox::User=root libpng1.6 libsndfile >/dev/null) || {
     echo "windows.sh: apt-get source failed (run scripts/deps.sh as root for the deb-src entry)" >&2
     exit 1
   }
