@@ -2,7 +2,7 @@
 # The Windows build under Wine: its test programs; vexotool.exe's info, frames and audio
 # byte for byte against the Linux build's on the test videos; vexoplay.exe playing the demo
 # to its end (a screenshot of the picture, the /S box shown and answered); a self-playing
-# copy made by vexotool.exe playing. Xvfb on a free display, a PulseAudio null sink.
+# copy made by vexotool.exe playing with DirectSound. Xvfb on a free display, a PulseAudio null sink.
 #   tests/windows/wine_test.sh WINDOWS_BUILD LINUX_BUILD
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -115,11 +115,13 @@ rms=$(sox -t raw -r 22050 -e signed -b 16 -c 2 "$work/sound.raw" -n stats 2>&1 |
 echo "   demo: screenshot of $(colours "$work/demo.png") colours, summary box answered, sound at $rms dB RMS"
 awk -v r="$rms" 'BEGIN { exit !(r > -50) }' || fail "demo: no sound reached the sink"
 
-echo "-- a self-playing copy"
-wine "$win/vexotool.exe" selfplay "$win/demo.vxo" --out "$work/selfplay.exe"
+echo "-- a self-playing copy (DirectSound, the profile's debug lines on stderr)"
+wine "$win/vexotool.exe" selfplay "$win/demo.vxo" --switches /Z --out "$work/selfplay.exe"
 wine "$win/vexotool.exe" selfplay --inspect "$work/selfplay.exe" | grep -q "a self-playing copy" ||
   fail "the copy is not a self-playing copy"
+printf '[Vexo]\r\nDebug=1\r\n' >>"$WINEPREFIX/drive_c/windows/win.ini"
 play selfplay "$work/selfplay.exe"
 ended selfplay
+grep -q "^Using DirectSound" "$work/selfplay.out" || fail "selfplay: no debug line of DirectSound on stderr"
 [ -n "${VEXO_WINE_SHOTS:-}" ] && cp "$work"/*.png "$VEXO_WINE_SHOTS"/
 echo "Windows build under Wine: all checks passed"
