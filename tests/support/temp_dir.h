@@ -1,6 +1,6 @@
 #pragma once
-// A fresh directory under /tmp (Windows: its temporary folder) for one test, removed with everything in it when the
-// object goes.
+// A fresh directory under /tmp (on Windows in its temporary folder) for one test, removed
+// with everything in it when the object goes.
 #include <stdlib.h>
 
 #include <filesystem>
