@@ -9,8 +9,8 @@
 #include "app/playback_state.h"
 #include "app/player_settings.h"
 #include "app/player_window.h"
-#include "vexo/palette.h"
-#include "vexo/remap.h"
+#include "decode/palette.h"
+#include "vexo/remap_colours.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "app/process_command_line.h"
 #include "app/version.h"
 #include "app/win_main.h"
+#include "vexo_version.h"
 #include "platform/win32/win32_kernel.h"
 
 namespace {
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("vexoplay %s\n%s\n", kPlayerVersion, kCopyrightNotice);
+    std::printf("vexoplay %s\n%s\n", kReleaseVersion, kCopyrightNotice);
     return 0;
   }
   std::string line = JoinProcessCommandLine(argc, argv);

@@ -2,6 +2,7 @@
 #include "app/site_address.h"
 
 #include "app/app_state.h"
+#include "app/version.h"
 #include "platform/win32/win32_kernel.h"
 #include "platform/win32/win32_shell.h"
 #include "platform/win32/win32_user.h"
@@ -13,6 +14,6 @@ std::string SiteAddress() {
 }
 
 void OpenSite() {
-  const std::string address = SiteAddress() + "?from=vexoplw&ver=4.1e";
+  const std::string address = SiteAddress() + "?from=vexoplw&ver=" + kPlayerVersion;
   ShellExecuteA(playerWindow, "open", address.c_str(), nullptr, nullptr, SW_SHOW);
 }

@@ -8,9 +8,11 @@
 #include "app/message_pump.h"
 #include "app/player_settings.h"
 #include "app/run_playback.h"
+#include "audio/default_driver.h"
 #include "platform/win32/win32_user.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+  RegisterDefaultSoundDriver();
   playerSettings.classCursor = LoadCursorA(nullptr, IDC_ARROW);
   appInstance = instance;
   std::string line = commandLine ? commandLine : "";

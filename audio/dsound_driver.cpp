@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "audio/dsound_volume.h"
-#include "audio/sound_busy.h"
-#include "audio/sound_driver.h"
-#include "audio/sound_ring.h"
+#include "vexo/sound_busy.h"
+#include "vexo/sound_driver.h"
+#include "vexo/sound_ring.h"
 #include "vexo/debug_log.h"
-#include "audio/sound_track.h"
-#include "audio/track_wave_format.h"
+#include "vexo/sound_track.h"
+#include "vexo/track_wave_format.h"
 #include "platform/timer.h"
 #include "platform/win32/win32.h"
 

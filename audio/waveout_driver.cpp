@@ -4,10 +4,10 @@
 #include <atomic>
 #include <cstring>
 
-#include "audio/sound_driver.h"
-#include "audio/sound_ring.h"
-#include "audio/sound_track.h"
-#include "audio/track_wave_format.h"
+#include "vexo/sound_driver.h"
+#include "vexo/sound_ring.h"
+#include "vexo/sound_track.h"
+#include "vexo/track_wave_format.h"
 #include "vexo/debug_log.h"
 #include "platform/aligned_alloc.h"
 #include "platform/timer.h"

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "audio/dpcm.h"
-#include "audio/transform_decoder.h"
+#include "decode/dpcm.h"
+#include "decode/transform_decoder.h"
 #include "tests/support/dpcm_writer.h"
 #include "tests/support/transform_block_writer.h"
 

@@ -22,12 +22,13 @@ std::vector<uint8_t> RandomBytes(uint32_t seed, size_t count) {
 // Converts the whole frame once per iteration; vector selects the kernel variant.
 void ConvertFrames(benchmark::State& state, uint32_t format, bool vector) {
   const std::vector<uint8_t> palette = RandomBytes(1, 768), frame = RandomBytes(2, kWidth * kHeight);
+  // The converter takes its kernel variant when it is made.
+  if (SetMmxUse(vector ? 1 : 0) != (vector ? 1 : 0)) state.SkipWithError("variant unavailable");
   PixelConverter* c = CreateConverter(format);
   SetConverterPalette(c, palette.data(), 0);
   const int bytes = format & FORMAT_DEPTH_BITS ? 2 : 1, scale = ConverterKind(format) % 6 ? 2 : 1;
   const int32_t pitch = kWidth * scale * bytes;
   std::vector<uint8_t> out(size_t(pitch) * kHeight * scale);
-  if (SetMmxUse(vector ? 1 : 0) != (vector ? 1 : 0)) state.SkipWithError("variant unavailable");
   for (auto _ : state) {
     ConvertRect(c, out.data(), pitch, 0, 0, frame.data(), kWidth, 0, 0, kWidth, kHeight);
     benchmark::DoNotOptimize(out.data());

@@ -20,7 +20,7 @@
 
 #include "tools/vexotool/encode/encoder.h"
 #include "vexo/output.h"
-#include "vexo/trees.h"
+#include "decode/trees.h"
 #include "vexo/vexo.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/sound_driver.h"
-#include "audio/sound_track.h"
-#include "audio/sound_feed.h"
+#include "vexo/sound_driver.h"
+#include "vexo/sound_track.h"
+#include "vexo/sound_feed.h"
 #include "platform/aligned_alloc.h"
 #include "tools/vexotool/encode/dpcm_encoder.h"
 #include "vexo/header.h"

@@ -26,8 +26,9 @@ file(GLOB windows_files RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_S
 set(windows_system_libs user32 gdi32 winmm shell32)
 
 # The executable's resources: strings 1 and 2, icon 101, cursor 101, the preset field.
-file(STRINGS ${CMAKE_SOURCE_DIR}/app/version.h version_line REGEX "kPlayerVersion\\[\\] = ")
-string(REGEX REPLACE ".*= \"([^\"]*)\".*" "\\1" VEXO_VERSION "${version_line}")
+# String 2 is the player's own version text.
+file(STRINGS ${CMAKE_SOURCE_DIR}/app/version.h version_line REGEX "#define VEXO_PLAYER_VERSION ")
+string(REGEX REPLACE ".*VERSION \"([^\"]*)\".*" "\\1" VEXO_PLAYER_VERSION "${version_line}")
 set(VEXO_ICON_FILE ${VEXO_HOST_BUILD}/icon/vexoplay.ico)
 set(VEXO_CURSOR_FILE ${VEXO_HOST_BUILD}/icon/blank.cur)
 string(REPEAT "~" 512 VEXO_STRING1_FILL)

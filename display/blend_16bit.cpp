@@ -2,7 +2,7 @@
 // like the colour lookup. Row a is the pixel conversion of "a averaged with every entry".
 #include "display/blend_tables.h"
 #include "display/pixel_converter.h"
-#include "vexo/palette.h"
+#include "decode/palette.h"
 
 void BuildBlendTable16(uint16_t* table, const uint8_t* palette, uint32_t format) {
   uint8_t averages[768];

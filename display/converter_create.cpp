@@ -41,6 +41,7 @@ PixelConverter* CreateConverter(uint32_t format) {
   if (blendSize) c->blend = area;
   c->format = format;
   c->kind = ConverterKind(format);
+  c->kernel = KernelForKind(c->kind);
   c->forceNextPalette = 1;
   return c;
 }
@@ -55,6 +56,7 @@ int SetConverterFormat(PixelConverter* converter, uint32_t format) {
     converter->blendVersion = converter->paletteVersion - 1;
   }
   converter->kind = ConverterKind(format);
+  converter->kernel = KernelForKind(converter->kind);
   converter->format = format;
   RebuildConverterTables(converter);
   return 1;

@@ -5,10 +5,7 @@
 
 #include "display/pixel_converter.h"
 
-// One kernel per converter kind. out is the first output pixel of the rectangle, outPitch the
-// bytes from one output row to the next; doubling kernels move two output rows per source row.
-using ConvertKernel = void (*)(const PixelConverter* converter, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in,
-                               ptrdiff_t inPitch, int32_t width, int32_t height);
+// One kernel per converter kind (ConvertKernel, display/pixel_converter.h).
 
 // kernels_plain.cpp
 void CopyKernel8(const PixelConverter*, uint8_t*, ptrdiff_t, const uint8_t*, ptrdiff_t, int32_t, int32_t);

@@ -1,7 +1,7 @@
 // Bringing the tables of the current kind up to the current palette.
 #include "display/blend_tables.h"
 #include "display/pixel_converter.h"
-#include "vexo/palette.h"
+#include "decode/palette.h"
 #include "vexo/vexo.h"
 
 void RebuildConverterTables(PixelConverter* c) {

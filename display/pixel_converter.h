@@ -1,5 +1,6 @@
 #pragma once
 // The pixel converter: 8-bit frames into the screen's format and size, its format word and palette layouts.
+#include <cstddef>
 #include <cstdint>
 
 // Format word of a converter: size bits in the low nibble, output depth in the top two bits.
@@ -22,6 +23,14 @@ constexpr uint32_t PALETTE_SKIP_FIRST = 8;  // with PALETTE_FOUR_BYTE: component
 
 constexpr uint32_t kBlendEntries = 256 * 256;
 
+struct PixelConverter;
+
+// Converts the rows of one rectangle (converter_kernels.h). out is the first output pixel of
+// the rectangle, outPitch the bytes from one output row to the next; doubling kernels move
+// two output rows per source row.
+using ConvertKernel = void (*)(const PixelConverter* converter, uint8_t* out, ptrdiff_t outPitch, const uint8_t* in,
+                               ptrdiff_t inPitch, int32_t width, int32_t height);
+
 // Converts rectangles of an 8-bit frame into the screen's format and size.
 // The record and its tables are one AllocAligned block.
 struct PixelConverter {
@@ -35,6 +44,7 @@ struct PixelConverter {
   uint32_t blendVersion;
   int32_t blendDepth;
   int32_t forceNextPalette;
+  ConvertKernel kernel;  // chosen with the kind, plain or vector as the processor allows
 };
 
 // converter_create.cpp: the record's life and format.
@@ -53,7 +63,10 @@ void RebuildConverterTables(PixelConverter* converter);
 // describe_converter.cpp: buffer holds at least 31 bytes.
 char* DescribeConverter(const PixelConverter* converter, char* buffer);
 
-// convert_rect.cpp: dst is where the frame's top-left pixel lands; dstX, dstY, srcX, srcY,
+// convert_rect.cpp: the kernel of a kind, from the plain or the vector table as the
+// processor allows at the time of the call (null for no kind).
+ConvertKernel KernelForKind(int32_t kind);
+// dst is where the frame's top-left pixel lands; dstX, dstY, srcX, srcY,
 // width, height in source pixels.
 void ConvertRect(const PixelConverter* converter, void* dst, int32_t dstPitch, int32_t dstX, int32_t dstY,
                  const uint8_t* src, int32_t srcPitch, int32_t srcX, int32_t srcY, int32_t width, int32_t height);

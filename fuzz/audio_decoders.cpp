@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/dpcm.h"
-#include "audio/transform_decoder.h"
+#include "decode/dpcm.h"
+#include "decode/transform_decoder.h"
 #include "vexo/header.h"
 #include "vexo/vexo.h"
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "platform/cpu_features.h"
-#include "vexo/frame_decode.h"
+#include "decode/frame_decode.h"
 #include "vexo/output.h"
-#include "vexo/palette.h"
-#include "vexo/remap.h"
+#include "decode/palette.h"
+#include "vexo/remap_colours.h"
 #include "vexo/rects.h"
-#include "vexo/trees.h"
+#include "decode/trees.h"
 #include "vexo/vexo.h"
 
 namespace {

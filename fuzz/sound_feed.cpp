@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio/sound_driver.h"
-#include "audio/sound_track.h"
+#include "vexo/sound_driver.h"
+#include "vexo/sound_track.h"
 #include "vexo/vexo.h"
 
 namespace {

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Runs every test: release build, the Windows build under Wine, ASan+UBSan build, TSan build of the sound tests, the fuzzers.
+# Runs every test: the format check, release build, the Windows build under Wine, ASan+UBSan build, TSan build of
+# the sound tests, the fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 export VEXO_DESKTOP=headless VEXO_SOUND=virtual
 
 step() { echo; echo "== $*"; }
+
+step "format check"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 step "release build"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -28,8 +32,8 @@ ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 600
 
 step "thread sanitizer build of the sound tests"
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_SANITIZE=thread -DVEXO_BENCH=OFF >/dev/null
-cmake --build build/tsan -j"$jobs" --target test_audio test_win32
-ctest --test-dir build/tsan --output-on-failure -j"$jobs" --timeout 600 -L 'audio|win32'
+cmake --build build/tsan -j"$jobs" --target test_audio test_vexo test_win32
+ctest --test-dir build/tsan --output-on-failure -j"$jobs" --timeout 600 -L 'audio|vexo|win32'
 
 step "fuzzers"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

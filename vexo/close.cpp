@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "audio/sound_feed.h"
+#include "vexo/sound_feed.h"
 #include "platform/aligned_alloc.h"
 #include "platform/win32/win32_kernel.h"
 #include "vexo/debug_log.h"

@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <cstring>
 
-#include "audio/sound_feed.h"
+#include "vexo/sound_feed.h"
 #include "platform/aligned_alloc.h"
 #include "platform/timer.h"
 #include "platform/win32/win32_kernel.h"
@@ -15,7 +15,7 @@
 #include "vexo/open_error.h"
 #include "vexo/parse_frame.h"
 #include "vexo/read_ahead.h"
-#include "vexo/trees.h"
+#include "decode/trees.h"
 
 namespace {
 

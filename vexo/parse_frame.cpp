@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "vexo/palette.h"
+#include "decode/palette.h"
 #include "vexo/read_ahead.h"
 
 namespace {

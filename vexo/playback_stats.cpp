@@ -1,5 +1,5 @@
 // Frame timing and the per-file statistics.
-#include "audio/sound_feed.h"
+#include "vexo/sound_feed.h"
 #include "platform/timer.h"
 #include "vexo/playback_stats.h"
 

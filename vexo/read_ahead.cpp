@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "audio/sound_feed.h"
+#include "vexo/sound_feed.h"
 #include "platform/timer.h"
 #include "platform/win32/win32_kernel.h"
 #include "vexo/read_ahead.h"

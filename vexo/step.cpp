@@ -1,9 +1,9 @@
 // Frame stepping: decode, advance, poll (clock pacing) and the sound switches.
-#include "audio/sound_feed.h"
+#include "vexo/sound_feed.h"
 #include "platform/timer.h"
-#include "vexo/frame_decode.h"
+#include "decode/frame_decode.h"
 #include "vexo/output.h"
-#include "vexo/palette.h"
+#include "decode/palette.h"
 #include "vexo/parse_frame.h"
 #include "vexo/playback_stats.h"
 #include "vexo/read_ahead.h"

@@ -11,6 +11,7 @@
 
 #include "app/help_text.h"
 #include "app/version.h"
+#include "vexo_version.h"
 #include "tests/app/player_fixture.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST(Vexoplay, HelpAndVersionOnStdout) {
   EXPECT_EQ(quiet.output, help.output);
   const Result version = RunHeadless(kPlayer, "--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.output, std::string("vexoplay ") + kPlayerVersion + "\n" + kCopyrightNotice + "\n");
+  EXPECT_EQ(version.output, std::string("vexoplay ") + kReleaseVersion + "\n" + kCopyrightNotice + "\n");
 }
 
 // Names with accented letters at either end play (in a folder with accents too); empty

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "audio/dsound_driver.h"
-#include "audio/sound_driver.h"
+#include "vexo/sound_driver.h"
 #include "audio/waveout_driver.h"
-#include "audio/sound_track.h"
+#include "vexo/sound_track.h"
 #include "platform/win32/sound/sound_device.h"
 #include "tests/support/vexo_file.h"
 #include "vexo/header.h"

@@ -7,10 +7,10 @@
 
 #include "audio/dsound_volume.h"
 #include "audio/dsound_driver.h"
-#include "audio/sound_busy.h"
-#include "audio/sound_driver.h"
+#include "vexo/sound_busy.h"
+#include "vexo/sound_driver.h"
 #include "audio/waveout_driver.h"
-#include "audio/sound_track.h"
+#include "vexo/sound_track.h"
 #include "platform/aligned_alloc.h"
 #include "platform/win32/sound/sound_device.h"
 #include "platform/win32/sound/sound_faults.h"

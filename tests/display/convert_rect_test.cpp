@@ -23,24 +23,28 @@ TEST_P(ConvertRectRules, MatchesTheRulesOnRandomFramesInBothVariants) {
   const auto [kind, depth16] = GetParam();
   const uint32_t format = ref::FormatForKind(kind, depth16);
   std::mt19937 rng(99 + kind + depth16 % 7);
-  PixelConverter* c = CreateConverter(format);
-  ASSERT_NE(c, nullptr);
-  ASSERT_EQ(c->kind, kind);
+  // Plain and vector kernels: each converter takes its kernels when it is created.
+  PixelConverter* variants[2];
+  for (int v = 0; v < 2; ++v) {
+    SetMmxUse(v);
+    variants[v] = CreateConverter(format);
+    ASSERT_NE(variants[v], nullptr);
+    ASSERT_EQ(variants[v]->kind, kind);
+  }
   for (int round = 0; round < 3; ++round) {
     const ref::Palette palette = ref::RandomPalette(rng, round == 1);
-    SetConverterPalette(c, palette.data(), 0);
+    for (PixelConverter* c : variants) SetConverterPalette(c, palette.data(), 0);
     for (int trial = 0; trial < 60; ++trial) {
       const ref::RectCase rc = ref::RandomRect(rng, kind);
       const std::vector<uint8_t> frame = ref::RandomBytes(rng, size_t(rc.srcPitch) * rc.frameHeight);
       ref::Surface expected = ref::RandomSurface(rng, rc);
       ref::Surface got = expected;
       ref::ConvertCase(format, palette, expected, rc, frame);
-      SetMmxUse(trial % 2);
-      ref::ConvertCase(c, got, rc, frame);
+      ref::ConvertCase(variants[trial % 2], got, rc, frame);
       ASSERT_EQ(got.bytes, expected.bytes) << "round " << round << " trial " << trial;
     }
   }
-  FreeConverter(c);
+  for (PixelConverter* c : variants) FreeConverter(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, ConvertRectRules,
@@ -96,13 +100,13 @@ TEST(ConvertRect, OnePixelSmoothingFillsItsBlockWithItsOwnColour) {
 
 namespace {
 
-TEST(ConvertRect, UndeterminedKernelLevelIsDetectedFirst) {
+TEST(ConvertRect, UndeterminedKernelLevelIsDetectedWhenTheConverterIsMade) {
+  MmxLevel = 0;
   PixelConverter* c = CreateConverter(FORMAT_2X);
+  EXPECT_NE(MmxLevel, 0);
   const uint8_t frame[4] = {1, 2, 3, 4};
   uint8_t out[16] = {};
-  MmxLevel = 0;
   ConvertRect(c, out, 8, 0, 0, frame, 4, 0, 0, 4, 1);
-  EXPECT_NE(MmxLevel, 0);
   const uint8_t expected[16] = {1, 1, 2, 2, 3, 3, 4, 4, 1, 1, 2, 2, 3, 3, 4, 4};
   EXPECT_EQ(std::memcmp(out, expected, 16), 0);
   FreeConverter(c);

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "audio/sound_driver.h"
-#include "audio/sound_feed.h"
+#include "vexo/sound_driver.h"
+#include "vexo/sound_feed.h"
 #include "converter_reference.h"
 #include "display/pixel_converter.h"
 

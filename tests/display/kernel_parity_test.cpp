@@ -33,21 +33,25 @@ TEST_P(KernelParity, VectorAndPlainKernelsWriteTheSameBytesInsideTheRectangleOnl
   std::mt19937 rng(1234 + kind);
   for (uint32_t depth16 : {FORMAT_565, FORMAT_555}) {
     if (kind < 6 && depth16 == FORMAT_555) continue;
+    // Each converter takes its kernels when it is created.
+    SetMmxUse(0);
     PixelConverter* c = CreateConverter(ref::FormatForKind(kind, depth16));
+    SetMmxUse(1);
+    PixelConverter* v = CreateConverter(ref::FormatForKind(kind, depth16));
     ASSERT_NE(c, nullptr);
+    ASSERT_NE(v, nullptr);
     for (int trial = 0; trial < 400; ++trial) {
       if (trial % 50 == 0) {
         ref::Palette palette = ref::RandomPalette(rng, trial % 100 == 0);
         SetConverterPalette(c, palette.data(), 0);
+        SetConverterPalette(v, palette.data(), 0);
       }
       const ref::RectCase rc = ref::RandomRect(rng, kind);
       const std::vector<uint8_t> frame = ref::RandomBytes(rng, size_t(rc.srcPitch) * rc.frameHeight);
       ref::Surface before = ref::RandomSurface(rng, rc), plain = before, vector = before;
 
-      SetMmxUse(0);
       ref::ConvertCase(c, plain, rc, frame);
-      SetMmxUse(1);
-      ref::ConvertCase(c, vector, rc, frame);
+      ref::ConvertCase(v, vector, rc, frame);
 
       ASSERT_EQ(plain.bytes, vector.bytes)
           << "kind " << kind << " trial " << trial << " width " << rc.width << " srcX " << rc.srcX;
@@ -59,6 +63,7 @@ TEST_P(KernelParity, VectorAndPlainKernelsWriteTheSameBytesInsideTheRectangleOnl
       }
     }
     FreeConverter(c);
+    FreeConverter(v);
   }
 }
 

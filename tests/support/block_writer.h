@@ -9,8 +9,8 @@
 #include "tests/support/bit_writer.h"
 #include "tests/support/tree_writer.h"
 #include "tests/support/built_trees.h"
-#include "vexo/blocks.h"
-#include "vexo/frame_decode.h"
+#include "decode/blocks.h"
+#include "decode/frame_decode.h"
 #include "vexo/output.h"
 #include "vexo/vexo.h"
 

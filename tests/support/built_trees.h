@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/support/tree_writer.h"
-#include "vexo/trees.h"
+#include "decode/trees.h"
 
 struct BuiltTrees {
   std::vector<uint32_t> words;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "audio/transform_coefficients.h"
+#include "decode/transform_coefficients.h"
 #include "tests/support/bit_writer.h"
 
 // 29-bit coded float m * 2^(e - 23), negative when sign is set.

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include "app/version.h"
+#include "vexo_version.h"
 #include "tests/support/vexo_file.h"
 #include "tests/tools/tool_run.h"
 #include "tools/vexotool/commands.h"
@@ -72,7 +73,7 @@ std::string RunBinary(const std::string& args, int* status) {
 
 TEST(VexotoolCommandLine, ProgramHelpAndVersion) {
   int status;
-  EXPECT_EQ(RunBinary("--version", &status), std::string("vexotool ") + kPlayerVersion + " (VexoPlay)\n");
+  EXPECT_EQ(RunBinary("--version", &status), std::string("vexotool ") + kReleaseVersion + " (VexoPlay)\n");
   EXPECT_EQ(status, 0);
   for (const char* help : {"--help", "-h"}) {
     const std::string out = RunBinary(help, &status);

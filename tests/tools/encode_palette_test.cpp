@@ -6,7 +6,7 @@
 
 #include "tools/vexotool/encode/palette_chunk.h"
 #include "tools/vexotool/encode/quantiser.h"
-#include "vexo/palette.h"
+#include "decode/palette.h"
 
 namespace {
 

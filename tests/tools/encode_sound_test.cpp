@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "audio/dpcm.h"
-#include "audio/transform_decoder.h"
+#include "decode/dpcm.h"
+#include "decode/transform_decoder.h"
 #include "tests/tools/encode_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "tools/vexotool/encode/word_tree.h"
-#include "vexo/trees.h"
+#include "decode/trees.h"
 
 namespace {
 

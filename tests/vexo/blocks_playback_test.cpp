@@ -4,7 +4,7 @@
 
 #include "tests/support/vexo_file.h"
 #include "tests/support/block_writer.h"
-#include "vexo/palette.h"
+#include "decode/palette.h"
 #include "vexo/rects.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/aligned_alloc.h"
 #include "platform/win32/win32_kernel.h"
 #include "tests/support/vexo_file.h"
-#include "vexo/trees.h"
+#include "decode/trees.h"
 #include "vexo/vexo.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/timer.h"
 #include "tests/support/vexo_file.h"
 #include "vexo/output.h"
-#include "vexo/palette.h"
+#include "decode/palette.h"
 #include "vexo/vexo.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "app/version.h"
 #include "platform/file_system.h"
+#include "vexo_version.h"
 #include "tools/vexotool/commands.h"
 
 namespace {
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (Is(argv[1], "--version")) {
-    std::printf("vexotool %s (%s)\n", kPlayerVersion, kPlayerName);
+    std::printf("vexotool %s (%s)\n", kReleaseVersion, kPlayerName);
     return 0;
   }
   for (const Command& c : kCommands)

@@ -1,9 +1,9 @@
 // MessageBoxA through SDL, or on standard error when headless.
-#include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/win32/sdl/sdl_message_box.h"
 #include "platform/win32/win32_message_box.h"
 
 namespace {
@@ -19,10 +19,10 @@ int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   if (!text) text = "";
   if (!caption) caption = "Error";
   if (!HeadlessRequested()) {
-    const Uint32 flags = (type & 0xF0u) == MB_ICONHAND          ? SDL_MESSAGEBOX_ERROR
-                         : (type & 0xF0u) == MB_ICONEXCLAMATION ? SDL_MESSAGEBOX_WARNING
-                                                                : SDL_MESSAGEBOX_INFORMATION;
-    if (SDL_ShowSimpleMessageBox(flags, caption, text, nullptr) == 0) return IDOK;
+    const BoxIcon icon = (type & 0xF0u) == MB_ICONHAND          ? BoxIcon::Error
+                         : (type & 0xF0u) == MB_ICONEXCLAMATION ? BoxIcon::Warning
+                                                                : BoxIcon::Information;
+    if (ShowSdlMessageBox(icon, caption, text)) return IDOK;
   }
   std::fprintf(stderr, "[%s] %s\n", caption, text);
   std::fflush(stderr);

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "audio/dpcm.h"
-#include "audio/transform_decoder.h"
+#include "decode/dpcm.h"
+#include "decode/transform_decoder.h"
 #include "platform/aligned_alloc.h"
 #include "vexo/header.h"
 #include "vexo/vexo.h"

@@ -1,0 +1,11 @@
+// A simple message box of SDL, for MessageBoxA on a desktop with a screen.
+#include "platform/win32/sdl/sdl_message_box.h"
+
+#include <SDL.h>
+
+bool ShowSdlMessageBox(BoxIcon icon, const char* caption, const char* text) {
+  const Uint32 flags = icon == BoxIcon::Error     ? SDL_MESSAGEBOX_ERROR
+                       : icon == BoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
+                                                  : SDL_MESSAGEBOX_INFORMATION;
+  return SDL_ShowSimpleMessageBox(flags, caption, text, nullptr) == 0;
+}
