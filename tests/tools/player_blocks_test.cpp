@@ -83,8 +83,9 @@ TEST(PlayerBlocks, BothLayoutsAreFoundAndPatchedInACopy) {
     EXPECT_EQ(patched.switches, "/S /L2 ");
     const std::string text = wide ? Wide(plan.prefix) + Wide("~") : plan.prefix + "~";
     EXPECT_EQ(copy.substr(patched.prefixAt, text.size()), text);
-    if (wide)
+    if (wide) {
       EXPECT_EQ(copy.substr(patched.prefixAt + 2 * kStringResource1Size, 6), std::string("\x04\0", 2) + Wide("4."));
+    }
   }
 }
 
