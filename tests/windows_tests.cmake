@@ -25,7 +25,7 @@ endfunction()
 windows_test(platform FILES aligned_alloc_test.cpp cpu_features_test.cpp planned_block_test.cpp timer_test.cpp
   file_system_test.cpp LIBS platform)
 windows_test(decode FILES bit_reader_test.cpp blocks_test.cpp dpcm_reference_test.cpp dpcm_test.cpp palette_test.cpp
-  transform_decoder_test.cpp transform_layout_test.cpp trees_test.cpp LIBS vexo_decoders)
+  transform_decoder_test.cpp transform_layout_test.cpp trees_test.cpp LIBS vexolib)
 windows_test(vexo FILES blocks_playback_test.cpp header_test.cpp open_test.cpp read_test.cpp rects_test.cpp
   sound_feed_test.cpp step_test.cpp LIBS vexolib
   # Windows does not truncate a file that the reader holds open.
