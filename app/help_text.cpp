@@ -1,8 +1,8 @@
-// The help text and the message box that shows it.
-#include "app/help_text.h"
+// The help text, and the player's message box that shows it and every other message.
+#include "app/command_line.h"
 
-#include "app/show_message.h"
 #include "app/version.h"
+#include "platform/win32/win32_message_box.h"
 
 #define SWITCH_LINE(column, text) "    " column "\t" text "\r\n"
 #define MORE_LINE(text) "        \t" text "\r\n"
@@ -41,3 +41,13 @@ const char kHelpText[] =
     "        \t    Add 128 for interlaced, 256 for smoothing, or 384 for no DirectDraw.";
 
 void ShowHelp() { ShowMessage(kHelpCaption, kHelpText, nullptr, nullptr, 0); }
+
+void ShowMessage(const char* caption, const char* text, const char* more1, const char* more2, int error) {
+  std::string message = text ? text : "";
+  if (!message.empty() && IsBlank(message[0])) message.erase(0, 1);
+  if (more1) message += more1;
+  if (more2) message += more2;
+  const std::string title = caption ? caption : captionText;
+  HWND owner = playerWindow ? playerWindow : frontEndWindow;
+  MessageBoxA(owner, message.c_str(), title.c_str(), error == 1 ? MB_ICONHAND : MB_OK);
+}

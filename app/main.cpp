@@ -4,8 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/help_text.h"
-#include "app/process_command_line.h"
+#include "app/command_line.h"
 #include "app/version.h"
 #include "app/win_main.h"
 #include "vexo_version.h"
@@ -34,7 +33,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("vexoplay %s\n%s\n", kReleaseVersion, kCopyrightNotice);
+    std::printf("vexoplay %s (%s %s)\n%s\n", kReleaseVersion, kPlayerName, kPlayerVersion, kCopyrightNotice);
     return 0;
   }
   std::string line = JoinProcessCommandLine(argc, argv);

@@ -1,14 +1,20 @@
-// Opening the player window for a video: mode request, stretch sizes, reuse, creation,
-// display buffer and placement.
-#include "app/app_state.h"
-#include "app/player_settings.h"
+// Opening the player window for a video: its class and icon, mode request, stretch sizes,
+// reuse, creation, display buffer and placement.
+#include <cstring>
+
+#include "app/player_state.h"
 #include "app/player_window.h"
-#include "app/player_window_setup.h"
 
 DisplayBuffer* playerDisplay = nullptr;
+HICON windowIcon = nullptr;
+char windowClassName[10] = "KOBDW0000";
 int32_t clientLeft = 0, clientTop = 0;
-int32_t frameExtraWidth = 0, frameExtraHeight = 0;
-uint32_t clickCount = 0;
+
+void MakeWindowClassName(HINSTANCE instance, char name[10]) {
+  std::memcpy(name, "KOBDW0000", 10);
+  const uintptr_t bits = reinterpret_cast<uintptr_t>(instance);
+  for (int i = 0; i < 4; ++i) name[5 + i] = static_cast<char>('A' + ((bits >> (12 - 4 * i)) & 0xF));
+}
 
 uint32_t DisplayModeRequest(uint32_t flags) {
   uint32_t request;
@@ -28,6 +34,30 @@ uint32_t DisplayModeRequest(uint32_t flags) {
 namespace {
 
 constexpr int kCreateWidth = 320, kCreateHeight = 240;
+
+bool classRegistered = false;
+// Window size minus client size for the chosen style.
+int32_t frameExtraWidth = 0, frameExtraHeight = 0;
+
+// Loads icon 101 unless it is loaded.
+void LoadWindowIcon() {
+  if (!windowIcon) windowIcon = LoadIconA(appInstance, MAKEINTRESOURCEA(101));
+}
+
+// Registers the player's class unless it is registered; false when registration fails.
+bool RegisterPlayerClass() {
+  if (classRegistered) return true;
+  MakeWindowClassName(appInstance, windowClassName);
+  WNDCLASSA wc{};
+  wc.style = 0;
+  wc.lpfnWndProc = PlayerWindowProc;
+  wc.hInstance = appInstance;
+  wc.hIcon = windowIcon;
+  wc.hCursor = playerSettings.classCursor;
+  wc.lpszClassName = windowClassName;
+  classRegistered = RegisterClassA(&wc) != 0;
+  return classRegistered;
+}
 
 // -1: the screen's size; below -1: that many times the video's size. Kept in the settings.
 void ResolveStretch(int32_t* stretch, int metric, uint32_t videoSize) {
@@ -156,4 +186,14 @@ bool OpenPlayerWindow(uint32_t width, uint32_t height, int32_t windowX, int32_t 
   SetActiveWindow(playerWindow);
   SetFocus(playerWindow);
   return true;
+}
+
+void DestroyWindowIcon() {
+  if (windowIcon) DestroyIcon(windowIcon);
+  windowIcon = nullptr;
+}
+
+void UnregisterPlayerClass() {
+  if (classRegistered) UnregisterClassA(windowClassName, appInstance);
+  classRegistered = false;
 }

@@ -1,8 +1,6 @@
 // Opening the source a name denotes: a file, a video at an offset of the executable, or the closing animation.
-#include "app/open_source.h"
-
-#include "app/playback_state.h"
-#include "app/player_settings.h"
+#include "app/playback.h"
+#include "app/player_state.h"
 #include "platform/timer.h"
 #include "platform/win32/win32_kernel.h"
 #include "resources/closing_video.h"

@@ -1,11 +1,13 @@
-// The playback summary: the statistics of the last file played, as one message box.
+// The playback summary: the statistics of the last file played, as one message box, with the
+// playing time in words and the name of the display mode.
 #include "app/playback_summary.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
-#include "app/app_state.h"
+#include "app/player_state.h"
 #include "platform/aligned_alloc.h"
 #include "platform/win32/win32_message_box.h"
 
@@ -21,6 +23,18 @@ constexpr uint32_t kTextSize = 2048;
 const char kCrLf[] = "\r\n";
 const char kCrLfLf[] = "\r\n\n";
 const char kCrLfCrLf[] = "\r\n\r\n";
+
+constexpr const char* kModeNames[] = {
+    "Automatic",
+    "Full screen 320x240",
+    "Full screen 320x200",
+    "Full screen 320x200 direct",
+    "Standard Windows DIBs",
+    "WinG",
+};
+constexpr uint32_t kWinGMode = 5;
+
+const char* Plural(uint32_t n) { return n == 1 ? "" : "s"; }
 
 // Appends to a fixed buffer, cutting at its end.
 struct Text {
@@ -94,6 +108,35 @@ void Build(Text* out, const PlaybackStats& s) {
 }
 
 }  // namespace
+
+char* FormatDuration(char* buffer, uint32_t d) {
+  constexpr size_t kSize = kDurationTextSize;
+  if (d < 1000) {
+    std::snprintf(buffer, kSize, "%u millisecond%s", d, Plural(d));
+  } else if (d < 60000) {
+    std::snprintf(buffer, kSize, "%u second%s", d / 1000, Plural(d / 1000));
+  } else if (d < 3600000) {
+    const uint32_t m = d / 60000, s = (d % 60000) / 1000;
+    std::snprintf(buffer, kSize, "%u minute%s%u second%s", m, m == 1 ? " " : "s ", s, Plural(s));
+  } else {
+    const uint32_t h = d / 3600000, m = (d % 3600000) / 60000;
+    std::snprintf(buffer, kSize, "%u hour%s%u minute%s", h, h == 1 ? " " : "s ", m, Plural(m));
+  }
+  return buffer;
+}
+
+std::string BlitterName(const DisplayBuffer* display) {
+  const uint32_t mode = display->mode;
+  std::string name = mode < std::size(kModeNames) ? kModeNames[mode] : "";
+  if (mode == kWinGMode && DisplayHasDibSections()) name = "DIBSection";
+  if (display->converter && display->acceleratedUsed) {
+    char converter[128] = {};
+    name += " with accelerated blitting (";
+    name += DescribeConverter(display->converter, converter);
+    name += ")";
+  }
+  return name;
+}
 
 void ShowSummary() {
   char* text = static_cast<char*>(AllocAligned(kTextSize));

@@ -1,11 +1,55 @@
-// The player window's procedure: painting, palette, alignment, keys and clicks.
-#include "app/key_translation.h"
+// The player window's procedure: painting, palette, alignment, keys and clicks, and the key
+// queue it fills for the driver.
+#include <cstring>
+
 #include "app/player_window.h"
+
+uint8_t keyQueueCount = 0;
+uint32_t clickCount = 0;
 
 namespace {
 
+// Key codes waiting for the driver, oldest first.
+uint8_t keyQueue[kKeyQueueSize];
+
 // Sent by the full-screen window's procedure with the parameters of each WM_ACTIVATE.
 constexpr UINT kFullScreenActivate = 23160;
+
+constexpr int kCodeShiftTab = 137;
+constexpr int kCodeF1 = 208, kCodeShiftF1 = 218, kCodeCtrlF1 = 228, kCodeAltF1 = 238;
+constexpr int kCodeAltF10 = 247;
+constexpr LPARAM kAltBit = LPARAM(1) << 29;
+
+bool Down(int virtualKey) { return GetKeyState(virtualKey) < 0; }
+
+bool IsFunctionKey(WPARAM key, WPARAM last) { return key >= VK_F1 && key <= last; }
+
+// Code for WM_CHAR, WM_KEYDOWN or WM_SYSKEYDOWN with these parameters; -1 when the key is
+// not one the player queues (it then goes to the default procedure).
+int TranslatePlayerKey(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CHAR: {
+      const int code = static_cast<int>(wParam & 0xFF);
+      return code == VK_TAB && Down(VK_SHIFT) ? kCodeShiftTab : code;
+    }
+    case WM_KEYDOWN: {
+      if (IsFunctionKey(wParam, VK_F10)) {
+        const int n = static_cast<int>(wParam - VK_F1);
+        if (Down(VK_SHIFT)) return kCodeShiftF1 + n;
+        if (Down(VK_CONTROL)) return kCodeCtrlF1 + n;
+        return kCodeF1 + n;
+      }
+      if ((wParam >= VK_PRIOR && wParam <= VK_DOWN) || wParam == VK_INSERT || wParam == VK_DELETE)
+        return static_cast<int>(wParam) + 128;
+      return -1;
+    }
+    case WM_SYSKEYDOWN:
+      if (IsFunctionKey(wParam, VK_F9)) return kCodeAltF1 + static_cast<int>(wParam - VK_F1);
+      if (wParam == VK_F10) return (lParam & kAltBit) ? kCodeAltF10 : kCodeF1 + 9;
+      return -1;
+    default: return -1;
+  }
+}
 
 bool FullScreenDisplay() { return playerDisplay && playerDisplay->fullScreen; }
 
@@ -82,4 +126,17 @@ LRESULT CALLBACK PlayerWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     default: break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void QueueKey(uint8_t code) {
+  if (keyQueueCount >= kKeyQueueSize) return;
+  keyQueue[keyQueueCount++] = code;
+}
+
+int TakeKey() {
+  if (keyQueueCount == 0) return -1;
+  const uint8_t code = keyQueue[0];
+  --keyQueueCount;
+  std::memmove(keyQueue, keyQueue + 1, keyQueueCount);
+  return code;
 }

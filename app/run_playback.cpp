@@ -1,20 +1,101 @@
-// The playback driver: each source of the list played, then the closing animation.
-#include "app/run_playback.h"
+// The playback driver's run: the line parsed, each source of the list opened, prepared,
+// played and ended, the list's passes, then the closing animation and the teardown.
+#include <string>
 
-#include "app/closing_animation.h"
-#include "app/end_file.h"
-#include "app/frame_loop.h"
-#include "app/key_actions.h"
-#include "app/list_pass.h"
-#include "app/open_source.h"
-#include "app/playback_errors.h"
-#include "app/playback_shutdown.h"
-#include "app/playback_start.h"
-#include "app/playback_state.h"
-#include "app/prepare_display.h"
-#include "app/wait_loop.h"
+#include "app/command_line.h"
+#include "app/playback.h"
+#include "app/playback_summary.h"
+#include "app/player_state.h"
+#include "app/player_window.h"
+#include "app/version.h"
+#include "audio/dsound_driver.h"
+#include "platform/cpu_features.h"
+#include "platform/win32/win32_kernel.h"
+#include "vexo/output.h"
 
 namespace {
+
+// The progress strip of /O.
+constexpr uint32_t kStripWidth = 160;
+constexpr uint32_t kStripHeight = 1;
+
+// The line parsed into the settings and the file list; false when the help text was shown
+// instead (nothing to play).
+bool StartPlayback(const char* line) {
+  captionText = "VexoPlay";
+  playback.soundActive = true;
+  std::string combined = BuildCombinedLine(line ? line : "");
+  ApplySwitchCancels(combined);
+  if (!ParseSwitches(playerSettings, combined)) return false;
+  playback.combinedLine = combined;
+  playback.fileList = combined;
+  TakeNextFileName(playback.currentName, playback.fileList);
+  if (playback.currentName.empty()) {
+    ShowHelp();
+    return false;
+  }
+  if (playerSettings.noMmx) SetMmxUse(0);
+  playback.moreThanOneFile = !playback.fileList.empty();
+  summary.playedFrames = 0;
+  return true;
+}
+
+// The " Error opening file: " box (for an offset source, the part before "|").
+void ReportOpenError(const std::string& name) {
+  ShowMessage(kPlayerName, " Error opening file: ", ShownName(name.substr(0, name.find('|'))).c_str(), ".", 1);
+}
+
+void ReportGraphicsError() { ShowMessage(kPlayerName, " Error opening graphics buffer.", nullptr, nullptr, 1); }
+
+// The player window and display buffer for the opened video, and the video decoding
+// straight into that buffer, centred. False when the window cannot be opened.
+bool PrepareDisplay(Vexo* vexo) {
+  const PlayerSettings& s = playerSettings;
+  playback.anyOpened = true;
+  playback.frameMs = vexo->frameRate >= 0 ? vexo->frameRate : -vexo->frameRate / 100;
+  if (s.displayResolution != 0) SetScreenResolution(static_cast<uint32_t>(s.displayResolution));
+  const uint32_t width = s.soundOnly ? kStripWidth : vexo->width;
+  const uint32_t height = s.soundOnly ? kStripHeight : vexo->height;
+  if (!OpenPlayerWindow(width, height, s.windowX, s.windowY, s.windowFlags)) return false;
+  if (s.useDirectSound) SetSoundWindow(playerWindow);
+  const DisplayBuffer* d = playerDisplay;
+  playback.centreX = (d->width - vexo->width) / 2;
+  playback.centreY = (d->rows - vexo->height) / 2;
+  if (!s.soundOnly)
+    VexoSetOutputBuffer(vexo,
+                        static_cast<int32_t>(playback.centreX),
+                        static_cast<int32_t>(playback.centreY),
+                        static_cast<int32_t>(d->pitch),
+                        static_cast<int32_t>(d->rows),
+                        d->pixels,
+                        d->bottomUp ? OUTPUT_BOTTOM_UP : 0);
+  playback.lastFrameReached = false;
+  return true;
+}
+
+// Ending a file: statistics kept for the summary, video and source closed.
+void EndFile() {
+  Vexo* vexo = playback.currentVexo;
+  if (vexo) {
+    if (!playback.closingMode) {
+      VexoGetPlaybackStats(vexo, &summary);
+      peakDataRate = vexo->peakSecondBytes;
+      peakDataRateFrame = vexo->peakSecondFrame;
+    }
+    VexoClose(vexo);
+    playback.currentVexo = nullptr;
+  }
+  if (playback.sourceHandle != INVALID_HANDLE_VALUE) {
+    CloseHandle(playback.sourceHandle);
+    playback.sourceHandle = INVALID_HANDLE_VALUE;
+  }
+  // A window destroyed from outside takes its display with it; the next file opens both anew.
+  if (!playerWindow && playerDisplay) {
+    CloseDisplay(playerDisplay);
+    playerDisplay = nullptr;
+  }
+  playback.fileEnding = false;
+}
 
 // Opens the current name and plays it to its end; a failure ends the list.
 void PlayCurrentSource() {
@@ -39,7 +120,22 @@ void PlayCurrentSource() {
   EndFile();
 }
 
+// Takes the next name of the list into playback.currentName (empty when the list and its
+// passes are done); a list of several files starts its next pass while loops remain.
+void TakeNextName() {
+  if (playback.moreThanOneFile && playback.fileList.empty() && --playerSettings.loopCount != 0)
+    playback.fileList = playback.combinedLine;
+  TakeNextFileName(playback.currentName, playback.fileList);
+}
+
 }  // namespace
+
+std::string ShownName(const std::string& name) {
+  std::string shown = name;
+  for (char& c : shown)
+    if (c == '\\') c = '/';
+  return shown;
+}
 
 void RunPlayback(const char* line) {
   if (!StartPlayback(line)) return;

@@ -1,21 +1,30 @@
-// Waiting between frames: messages, clicks, focus changes, and sleeping on the frame credit.
-#include "app/wait_loop.h"
+// Waiting between frames: messages, keys, clicks, focus changes, and sleeping on the frame credit.
+#include <string>
 
-#include "app/app_state.h"
-#include "app/key_actions.h"
-#include "app/message_pump.h"
-#include "app/playback_state.h"
-#include "app/player_settings.h"
+#include "app/playback.h"
+#include "app/player_state.h"
 #include "app/player_window.h"
-#include "app/site_address.h"
+#include "app/version.h"
 #include "platform/timer.h"
 #include "platform/win32/win32_kernel.h"
+#include "platform/win32/win32_shell.h"
+#include "platform/win32/win32_user.h"
 
 namespace {
 
 constexpr int32_t kMaxSleepMs = 10;
 constexpr int32_t kMaxSleepDebtMs = -100;
 constexpr int32_t kIdlePenaltyMs = 5;
+
+constexpr int kKeyEnter = 13;
+constexpr int kKeyEscape = 27;
+constexpr int kKeySpace = 32;
+constexpr int kKeyDot = 46;
+constexpr int kKeyClose = 241;  // Alt+F4 or the close button
+
+constexpr uint32_t kPauseDisabled = 1;
+constexpr uint32_t kSkipDisabled = 2;
+constexpr uint32_t kQuitDisabled = 4;
 
 bool PlayerActive() {
   if (playerSettings.keepPlayingUnfocused) return true;
@@ -43,6 +52,44 @@ void SleepOnCredit() {
   Sleep(static_cast<DWORD>(playback.sleepCredit));
   playback.sleepCredit -= static_cast<int32_t>(ReadMillisecondTimer() - start);
   if (playback.sleepCredit < kMaxSleepDebtMs) playback.sleepCredit = kMaxSleepDebtMs;
+}
+
+// The web site the closing animation opens when clicked: the profile's [Vexo] Site=, else
+// the project's home page.
+std::string SiteAddress() {
+  char site[256];
+  GetProfileStringA("Vexo", "Site", VEXO_HOME_PAGE, site, sizeof site);
+  return site;
+}
+
+// Opens the site with the player's query in the user's browser.
+void OpenSite() {
+  const std::string address = SiteAddress() + "?from=vexoplw&ver=" + kPlayerVersion;
+  ShellExecuteA(playerWindow, "open", address.c_str(), nullptr, nullptr, SW_SHOW);
+}
+
+// The keys the driver acts on between frames (codes of the player window's key queue).
+void ActOnKey(Vexo* vexo, int code) {
+  const uint32_t disabled = playerSettings.disabledControls;
+  switch (code) {
+    case kKeyEnter:
+      if (playback.paused) playback.stepRequested = true;
+      break;
+    case kKeyEscape:
+    case kKeyClose:
+      if (!(disabled & kQuitDisabled)) QuitPlayback();
+      break;
+    case kKeySpace:
+      if (!(disabled & kPauseDisabled)) {
+        VexoSetSoundActive(vexo, playback.paused);
+        playback.paused = static_cast<uint8_t>(~playback.paused);
+      }
+      break;
+    case kKeyDot:
+      if (!(disabled & kSkipDisabled)) playback.fileEnding = true;
+      break;
+    default: break;
+  }
 }
 
 }  // namespace
@@ -84,4 +131,22 @@ void WaitForNextFrame(Vexo* vexo) {
     }
     if (!notDue && playback.soundActive && !(playback.paused && !playback.stepRequested)) return;
   }
+}
+
+void PumpMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      playerWindow = nullptr;
+      return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+void QuitPlayback() {
+  playback.fileList.clear();
+  playback.combinedLine.clear();
+  playback.fileEnding = true;
 }

@@ -8,12 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/combined_line.h"
-#include "app/file_list.h"
-#include "app/parse_switches.h"
+#include "app/command_line.h"
 #include "app/preset_field.h"
-#include "app/process_command_line.h"
-#include "app/switches.h"
 #include "platform/win32/win32_resources.h"
 #include "tests/support/temp_dir.h"
 

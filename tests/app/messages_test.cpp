@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/help_text.h"
-#include "app/show_message.h"
+#include "app/command_line.h"
+#include "app/player_state.h"
 #include "app/version.h"
 
 namespace {

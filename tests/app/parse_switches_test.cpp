@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "app/help_text.h"
-#include "app/parse_switches.h"
-#include "app/player_settings.h"
+#include "app/command_line.h"
+#include "app/player_state.h"
 #include "audio/dsound_driver.h"
+#include "platform/win32/win32_user.h"
 
 namespace {
 
@@ -273,6 +273,31 @@ TEST_F(ParseSwitchesTest, QuickPlayFromTheProfile) {
   std::remove(path);
   setenv("VEXO_PROFILE", "/nonexistent/win.ini", 1);
   Run({"/! a", true, " a", nullptr});  // no profile: empty text
+}
+
+// A run leaves both records changed (the closing animation, a paused file); the reset
+// brings back the values before parsing, the arrow cursor included.
+TEST_F(ParseSwitchesTest, ResetPutsBothRecordsBack) {
+  std::string line = "/L3 /S /I1000 /U4 a";
+  ASSERT_TRUE(ParseSwitches(playerSettings, line));
+  playback.currentName = "a";
+  playback.paused = 255;
+  playback.soundActive = false;
+  playback.closingMode = true;
+  playback.sleepCredit = -100;
+  ResetPlayerState();
+  EXPECT_EQ(playerSettings.loopCount, 1);
+  EXPECT_FALSE(playerSettings.showSummary);
+  EXPECT_EQ(playerSettings.disabledControls, 0u);
+  EXPECT_EQ(playerSettings.openFlags, 0x000FE000u);
+  EXPECT_EQ(playerSettings.classCursor, LoadCursorA(nullptr, IDC_ARROW));
+  EXPECT_NE(playerSettings.classCursor, nullptr);
+  EXPECT_EQ(playback.currentName, "");
+  EXPECT_EQ(playback.paused, 0);
+  EXPECT_TRUE(playback.soundActive);
+  EXPECT_FALSE(playback.closingMode);
+  EXPECT_EQ(playback.sleepCredit, 0);
+  EXPECT_EQ(playback.sourceHandle, INVALID_HANDLE_VALUE);
 }
 
 }  // namespace

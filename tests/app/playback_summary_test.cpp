@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "app/player_state.h"
 #include "app/playback_summary.h"
 
 namespace {

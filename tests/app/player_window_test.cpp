@@ -5,8 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/player_settings.h"
+#include "app/player_state.h"
 #include "app/player_window.h"
 #include "platform/win32/desktop/input_events.h"
 #include "platform/win32/desktop/input_script.h"
@@ -22,8 +21,7 @@ class PlayerWindowTest : public DesktopTest {
     DesktopTest::SetUp();
     SetMode(1024, 768, 32);
     appInstance = GetModuleHandleA(nullptr);
-    playerSettings = PlayerSettings{};
-    playerSettings.classCursor = LoadCursorA(nullptr, IDC_ARROW);
+    ResetPlayerState();
     static const uint8_t kIcon[16] = {};
     SetIconResource(101, kIcon, sizeof kIcon);
     keyQueueCount = 0;

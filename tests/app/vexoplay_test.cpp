@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include "app/help_text.h"
+#include "app/command_line.h"
 #include "app/version.h"
 #include "vexo_version.h"
 #include "tests/app/player_fixture.h"
@@ -65,7 +65,7 @@ TEST(Vexoplay, HelpAndVersionOnStdout) {
   EXPECT_EQ(quiet.output, help.output);
   const Result version = RunHeadless(kPlayer, "--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.output, std::string("vexoplay ") + kReleaseVersion + "\n" + kCopyrightNotice + "\n");
+  EXPECT_EQ(version.output, std::string("vexoplay ") + kReleaseVersion + " (VexoPlay 4.1e)\n" + kCopyrightNotice + "\n");
 }
 
 // Names with accented letters at either end play (in a folder with accents too); empty

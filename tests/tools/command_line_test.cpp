@@ -73,7 +73,7 @@ std::string RunBinary(const std::string& args, int* status) {
 
 TEST(VexotoolCommandLine, ProgramHelpAndVersion) {
   int status;
-  EXPECT_EQ(RunBinary("--version", &status), std::string("vexotool ") + kReleaseVersion + " (VexoPlay)\n");
+  EXPECT_EQ(RunBinary("--version", &status), std::string("vexotool ") + kReleaseVersion + " (VexoPlay 4.1e)\n");
   EXPECT_EQ(status, 0);
   for (const char* help : {"--help", "-h"}) {
     const std::string out = RunBinary(help, &status);

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (Is(argv[1], "--version")) {
-    std::printf("vexotool %s (%s)\n", kReleaseVersion, kPlayerName);
+    std::printf("vexotool %s (%s %s)\n", kReleaseVersion, kPlayerName, kPlayerVersion);
     return 0;
   }
   for (const Command& c : kCommands)

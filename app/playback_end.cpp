@@ -1,14 +1,12 @@
-// Tearing down playback: window and display closed, screen mode restored, the summary shown.
-#include "app/playback_shutdown.h"
-
+// After the list: the closing animation set up, then playback torn down (window and display
+// closed, screen mode restored, the summary shown).
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/blitter_name.h"
-#include "app/message_pump.h"
+#include "app/playback.h"
 #include "app/playback_summary.h"
-#include "app/player_settings.h"
+#include "app/player_state.h"
 #include "app/player_window.h"
+#include "display/display_buffer.h"
 #include "platform/timer.h"
 #include "platform/win32/win32_kernel.h"
 
@@ -16,6 +14,9 @@ namespace {
 
 // The WM_QUIT that WM_DESTROY posts is normally waiting at once; this only bounds a lost one.
 constexpr uint32_t kQuitWaitMs = 1000;
+
+// The bit of disabledControls that disables the quit keys.
+constexpr uint32_t kQuitDisabled = 4;
 
 void DestroyPlayerWindow() {
   if (!playerWindow) return;
@@ -36,6 +37,31 @@ void DestroyPlayerWindow() {
 }
 
 }  // namespace
+
+bool StartClosingAnimation() {
+  if (playback.closingMode || !playback.anyOpened) return false;
+  PlayerSettings& s = playerSettings;
+  playback.closingMode = true;
+  s.loopCount = 1;
+  s.disabledControls &= ~kQuitDisabled;
+  playback.currentName.clear();
+  playback.fileList.clear();
+  playback.paused = 0;
+  s.stretchWidth = s.stretchHeight = 0;
+  s.frameInCaption = false;
+  if (DisplayBuffer* d = playerDisplay) {
+    ClearDisplay(d);
+    if (d->converter) {
+      d->converterFormat = (d->converterFormat & ~(FORMAT_2X | FORMAT_SMOOTH | FORMAT_INTERLACE)) | FORMAT_1X;
+      SetConverterFormat(d->converter, d->converterFormat);
+    }
+    d->outWidth = d->width;
+    d->outHeight = d->rows;
+  }
+  s.windowFlags |= WINDOW_KEEP_PICTURE;
+  s.openFlags = (s.openFlags & ~VEXO_FORCE_FRAME_RATE) | VEXO_HEIGHT_MODE_BITS;
+  return true;
+}
 
 void ShutDownPlayback() {
   DestroyPlayerWindow();

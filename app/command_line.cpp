@@ -1,9 +1,10 @@
-// Joining argv into the player's command line, quoting arguments with blanks.
-#include "app/process_command_line.h"
+// The line's sources (argv joined, the preset field, string resource 1) and the file list taken from it.
+#include "app/command_line.h"
 
 #include <sys/stat.h>
 
-#include "app/command_text.h"
+#include "app/preset_field.h"
+#include "platform/win32/win32_kernel.h"
 
 namespace {
 
@@ -46,6 +47,32 @@ bool IsPath(const std::string& argument) {
          S_ISDIR(info.st_mode);
 }
 
+void TakeName(std::string& name, std::string& list) {
+  size_t start = 0;
+  while (start < list.size() && IsBlank(list[start])) ++start;
+  list.erase(0, start);
+  name.clear();
+  if (list.empty()) return;
+  size_t consumed;
+  const size_t close = list[0] == '"' ? list.find('"', 1) : std::string::npos;
+  if (list[0] == '"' && close == std::string::npos) {
+    name = list;  // no closing quote: the rest is one name, quote included
+    consumed = list.size();
+  } else if (list[0] == '"') {
+    name = list.substr(1, close - 1);
+    consumed = close + 1;
+  } else {
+    consumed = 0;
+    while (consumed < list.size() && !IsBlank(list[consumed])) ++consumed;
+    name = list.substr(0, consumed);
+  }
+  // The separator: blanks and at most one comma, after quoted names too.
+  while (consumed < list.size() && IsBlank(list[consumed])) ++consumed;
+  if (consumed < list.size() && list[consumed] == ',') ++consumed;
+  list.erase(0, consumed);
+  TrimBlanks(name);
+}
+
 }  // namespace
 
 std::string JoinProcessCommandLine(int argc, char** argv) {
@@ -62,4 +89,25 @@ std::string JoinProcessCommandLine(int argc, char** argv) {
     line += hasBlank ? '"' + argument + '"' : argument;
   }
   return line;
+}
+
+void TrimBlanks(std::string& s) {
+  size_t begin = 0, end = s.size();
+  while (begin < end && IsBlank(s[begin])) ++begin;
+  while (end > begin && IsBlank(s[end - 1])) --end;
+  s = s.substr(begin, end - begin);
+}
+
+std::string BuildCombinedLine(const std::string& processCommandLine) {
+  std::string line = PresetFieldText();
+  char prefix[513];
+  const int length = LoadStringA(nullptr, 1, prefix, sizeof prefix);
+  for (int i = 0; i < length && prefix[i] != '~' && prefix[i] != '\0'; ++i) line += prefix[i];
+  line += processCommandLine;
+  return line;
+}
+
+void TakeNextFileName(std::string& name, std::string& list) {
+  do TakeName(name, list);
+  while (name.empty() && !list.empty());
 }

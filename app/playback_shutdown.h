@@ -1,4 +1,0 @@
-#pragma once
-// The end of playback: the window and display torn down, the screen mode restored, the
-// summary shown when asked.
-void ShutDownPlayback();

@@ -1,4 +1,0 @@
-// The player settings of the run.
-#include "app/player_settings.h"
-
-PlayerSettings playerSettings;
