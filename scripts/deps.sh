@@ -5,7 +5,7 @@ packages=(cmake g++ clang pkg-config make libsdl2-dev libpng-dev libsndfile1-dev
           libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev xvfb xauth imagemagick
           desktop-file-utils libxml2-utils man-db groff-base shared-mime-info dpkg-dev x11-utils
           libvpx-dev libopus-dev libsoxr-dev libmatroska-dev libebml-dev libwebm-dev
-          mingw-w64 libz-mingw-w64-dev googletest wine wine64 pulseaudio pulseaudio-utils xdotool sox)
+          mingw-w64 libz-mingw-w64-dev googletest wine wine64 pulseaudio pulseaudio-utils xdotool sox python3)
 # The Windows build cross-builds libpng and libsndfile from Debian's source packages.
 sources=/etc/apt/sources.list.d/vexo-deb-src.sources
 if [ "$(id -u)" -eq 0 ] && ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then

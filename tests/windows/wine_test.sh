@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build under Wine: its test programs; vexotool.exe's info, frames and audio
 # byte for byte against the Linux build's on the test videos; vexoplay.exe playing the demo
-# to its end (a screenshot of the picture, the /S box shown and answered); a self-playing
+# to its end (a screenshot of the picture, the /S box shown and answered, its sound recorded
+# at the sink and matched with the track); a self-playing
 # copy made by vexotool.exe playing with DirectSound. Xvfb on a free display, a PulseAudio null sink.
 #   tests/windows/wine_test.sh WINDOWS_BUILD LINUX_BUILD
 set -euo pipefail
@@ -113,7 +114,12 @@ ended demo
 kill $recorder
 rms=$(sox -t raw -r 22050 -e signed -b 16 -c 2 "$work/sound.raw" -n stats 2>&1 | sed -n 's/^RMS lev dB *\([-0-9.]*\).*/\1/p')
 echo "   demo: screenshot of $(colours "$work/demo.png") colours, summary box answered, sound at $rms dB RMS"
-awk -v r="$rms" 'BEGIN { exit !(r > -50) }' || fail "demo: no sound reached the sink"
+# The recording against the track the Linux build decodes: in step from its start to its end.
+sox -t raw -r 22050 -e signed -b 16 -c 2 "$work/sound.raw" -r 2000 -c 1 -t raw -e signed -b 16 "$work/sound_2k.raw"
+sox "$work/demo.0.linux.wav" -r 2000 -c 1 -t raw -e signed -b 16 "$work/track_2k.raw"
+match=$(python3 tests/windows/sound_match.py "$work/sound_2k.raw" "$work/track_2k.raw" 2>&1) ||
+  fail "demo: the sound at the sink is not the track: $match"
+echo "   demo: $match"
 
 echo "-- a self-playing copy (DirectSound, the profile's debug lines on stderr)"
 wine "$win/vexotool.exe" selfplay "$win/demo.vxo" --switches /Z --out "$work/selfplay.exe"
