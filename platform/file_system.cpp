@@ -1,4 +1,4 @@
-// File-system calls for Linux and Windows.
+// File identity, the own path, binary stdout and a byte search, for Linux and Windows.
 #include "platform/file_system.h"
 
 #include <sys/stat.h>
@@ -17,10 +17,6 @@
 #endif
 
 #ifdef _WIN32
-
-bool ReplaceFileByRename(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-}
 
 namespace {
 
@@ -53,26 +49,12 @@ std::string OwnExecutablePath() {
   return n > 0 && n < sizeof path ? std::string(path, n) : std::string();
 }
 
-std::string ResolvedPath(const std::string& path) {
-  char full[MAX_PATH];
-  struct _stat64 info;
-  if (_stat64(path.c_str(), &info) != 0) return "";
-  const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return n > 0 && n < sizeof full ? std::string(full, n) : std::string();
-}
-
-bool SetFileMode(int, unsigned) { return true; }
-
 void BinaryStdout() {
   std::fflush(stdout);
   _setmode(_fileno(stdout), _O_BINARY);
 }
 
 #else
-
-bool ReplaceFileByRename(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0;
-}
 
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
@@ -84,16 +66,6 @@ std::string OwnExecutablePath() {
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   return n > 0 ? std::string(self, size_t(n)) : std::string();
 }
-
-std::string ResolvedPath(const std::string& path) {
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (!resolved) return "";
-  std::string out = resolved;
-  std::free(resolved);
-  return out;
-}
-
-bool SetFileMode(int fd, unsigned mode) { return fchmod(fd, mode_t(mode)) == 0; }
 
 void BinaryStdout() {}
 

@@ -30,9 +30,13 @@ fi
 
 count=$(printf '%s\n' "$intervals" | wc -l)
 mean=$(printf '%s\n' "$intervals" | awk -F'\t' '{ sum += $2 } END { printf "%.3f", sum / NR }')
-# Nearest-rank 95th percentile of |interval - mean|.
+# Nearest-rank 95th percentile of |interval - mean|. Every stage reads its input to the
+# end: under pipefail a reader that stops early fails the pipeline (SIGPIPE).
 p95=$(printf '%s\n' "$intervals" | awk -F'\t' -v mean="$mean" '{ d = $2 - mean; printf "%.3f\n", d < 0 ? -d : d }' |
-  sort -g | awk -v n="$count" 'BEGIN { r = int(0.95 * n); if (r < 0.95 * n) ++r } NR == r { print; exit }')
-longest=$(printf '%s\n' "$intervals" | sort -t "$(printf '\t')" -k2,2gr -k1,1 | head -n 1)
+  sort -g | awk -v n="$count" 'BEGIN { r = int(0.95 * n); if (r < 0.95 * n) ++r } NR == r { v = $0 } END { print v }')
+# The longest interval; among equal ones the first name in order.
+longest=$(printf '%s\n' "$intervals" |
+  awk -F'\t' '!seen++ || $2 + 0 > best + 0 || ($2 + 0 == best + 0 && $1 < name) { best = $2; name = $1 }
+              END { printf "%s\t%s\n", name, best }')
 printf 'intervals\t%s\nmean_ms\t%s\np95_deviation_ms\t%s\nlongest_ms\t%s\t(%s)\n' \
   "$count" "$mean" "$p95" "${longest##*$'\t'}" "${longest%%$'\t'*}"

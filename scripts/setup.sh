@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j"$(nproc)" --target vexoplay vexotool demo
+# installable: all that `cmake --install build/release` takes; demo: the demo video.
+cmake --build build/release -j"$(nproc)" --target installable demo
 ./build/release/vexotool info build/release/demo.vxo
 ./build/release/vexoplay build/release/demo.vxo

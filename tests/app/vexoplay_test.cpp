@@ -65,7 +65,8 @@ TEST(Vexoplay, HelpAndVersionOnStdout) {
   EXPECT_EQ(quiet.output, help.output);
   const Result version = RunHeadless(kPlayer, "--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.output, std::string("vexoplay ") + kReleaseVersion + " (VexoPlay 4.1e)\n" + kCopyrightNotice + "\n");
+  EXPECT_EQ(version.output,
+            std::string("vexoplay ") + kReleaseVersion + " (VexoPlay 4.1e)\n" + kCopyrightNotice + "\n");
 }
 
 // Names with accented letters at either end play (in a folder with accents too); empty

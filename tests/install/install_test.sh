@@ -18,7 +18,8 @@ files=(bin/vexoplay bin/vexotool
        share/icons/hicolor/32x32/apps/vexoplay.png
        share/icons/hicolor/48x48/apps/vexoplay.png
        share/icons/hicolor/scalable/apps/vexoplay.svg
-       share/man/man1/vexoplay.1 share/man/man1/vexotool.1)
+       share/man/man1/vexoplay.1.gz share/man/man1/vexotool.1.gz
+       share/doc/vexoplay/copyright share/doc/vexoplay/changelog.gz)
 for f in "${files[@]}"; do [ -f "$prefix/$f" ] || fail "$f not installed"; done
 for f in bin/vexoplay bin/vexotool; do [ -x "$prefix/$f" ] || fail "$f not executable"; done
 "$prefix/bin/vexotool" selfplay --inspect "$prefix/bin/vexoplay" | grep -q "a player, not a self-playing copy" ||
@@ -47,9 +48,17 @@ for size in 32 48; do
 done
 xmllint --noout "$prefix/share/icons/hicolor/scalable/apps/vexoplay.svg" || fail "SVG icon"
 
+# Manual pages and the changelog are compressed as Debian wants them (no name, no time stamp).
+for f in share/man/man1/vexoplay.1.gz share/man/man1/vexotool.1.gz share/doc/vexoplay/changelog.gz; do
+  gzip -t "$prefix/$f" || fail "$f is not gzip"
+  [ "$(od -An -tu1 -j4 -N4 "$prefix/$f" | tr -d ' ')" = 0000 ] || fail "$f has a time stamp"
+done
+changelog_version=$(zcat "$prefix/share/doc/vexoplay/changelog.gz" | sed -n '1s/^vexoplay (\([^)]*\)) .*/\1/p')
+[ -n "$changelog_version" ] || fail "the changelog does not start with an entry of vexoplay"
+
 # Manual pages render without warnings; vexoplay(1) names every switch of the help text.
 for page in vexoplay vexotool; do
-  MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$prefix/share/man/man1/$page.1" >"$work/$page.txt" 2>"$work/$page.err" ||
+  MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$prefix/share/man/man1/$page.1.gz" >"$work/$page.txt" 2>"$work/$page.err" ||
     fail "man $page"
   [ ! -s "$work/$page.err" ] || fail "man $page: $(cat "$work/$page.err")"
   [ -s "$work/$page.txt" ] || fail "man $page rendered nothing"
@@ -59,7 +68,7 @@ switches=$(grep -o 'SWITCH_LINE("/[^ "]*' "$source/app/help_text.cpp" | sed 's/S
 for s in $switches; do grep -qF -- "$s" "$work/vexoplay.txt" || fail "vexoplay(1) lacks $s"; done
 for section in KEYS ENVIRONMENT; do grep -qx "$section" "$work/vexoplay.txt" || fail "vexoplay(1) lacks $section"; done
 for v in VEXO_DESKTOP VEXO_SCREEN VEXO_STATIC_COLOURS VEXO_MISSING VEXO_SOUND VEXO_CAPTURE_AUDIO \
-         VEXO_CAPTURE_SCREEN VEXO_INPUT VEXO_PROFILE VEXO_CURSOR; do
+         VEXO_CAPTURE_SCREEN VEXO_INPUT VEXO_PROFILE VEXO_CURSOR VEXO_DEBUG; do
   grep -q "$v" "$work/vexoplay.txt" || fail "vexoplay(1) lacks $v"
 done
 for c in info frames audio bench encode selfplay; do grep -qE "^ +$c " "$work/vexotool.txt" || fail "vexotool(1) lacks $c"; done
@@ -69,8 +78,21 @@ cpack -G DEB -B "$work/pack" --config "$build/CPackConfig.cmake" >"$work/cpack.l
 deb=$(ls "$work"/pack/*.deb)
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents"
 for f in "${files[@]}"; do grep -qx "./usr/$f" "$work/contents" || fail "package lacks /usr/$f"; done
+[ "$(dpkg-deb -f "$deb" Version)" = "$changelog_version" ] || fail "changelog version $changelog_version"
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libsdl2 libpng libsndfile; do
   [[ $depends == *$lib* ]] || fail "package does not depend on $lib: $depends"
 done
+# Its programs are stripped and still work: the player keeps its blocks.
+dpkg-deb -x "$deb" "$work/unpacked"
+for f in usr/bin/vexoplay usr/bin/vexotool; do
+  ! readelf -S "$work/unpacked/$f" | grep -q '\.symtab' || fail "/$f is not stripped"
+done
+"$work/unpacked/usr/bin/vexotool" selfplay --inspect "$work/unpacked/usr/bin/vexoplay" | grep -q "a player, not a self-playing copy" ||
+  fail "the packed player lost its blocks"
+# No errors from lintian, where it is installed.
+if command -v lintian >/dev/null; then
+  lintian --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true
+  ! grep -q '^E: ' "$work/lintian.txt" || fail "lintian: $(grep '^E: ' "$work/lintian.txt")"
+fi
 echo "installed and packed: ${#files[@]} files, depends on $depends"

@@ -1,9 +1,8 @@
-// Replacing by rename, file identity, byte search and the scaled product, on Linux and (under Wine) on Windows.
+// File identity, byte search and the scaled product, on Linux and (under Wine) on Windows.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/file_system.h"
@@ -13,23 +12,6 @@
 namespace {
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-TEST(FileSystem, RenameReplacesAnExistingFile) {
-  TempDir dir;
-  ASSERT_FALSE(dir.path().empty());
-  const std::string from = dir.File("new"), to = dir.File("old");
-  WriteText(from, "new contents");
-  WriteText(to, "old");
-  EXPECT_TRUE(ReplaceFileByRename(from, to));
-  EXPECT_EQ(ReadText(to), "new contents");
-  EXPECT_FALSE(std::ifstream(from).good());
-  EXPECT_FALSE(ReplaceFileByRename(from, to));  // gone
-}
 
 TEST(FileSystem, SameFileTellsFilesApartAndSeesThroughSpellings) {
   TempDir dir;
@@ -42,9 +24,6 @@ TEST(FileSystem, SameFileTellsFilesApartAndSeesThroughSpellings) {
   EXPECT_FALSE(SameFile(a, b));
   EXPECT_FALSE(SameFile(a, dir.File("missing")));
   EXPECT_FALSE(SameFile(dir.File("missing"), dir.File("missing")));
-  EXPECT_FALSE(ResolvedPath(a).empty());
-  EXPECT_TRUE(SameFile(ResolvedPath(a), a));
-  EXPECT_TRUE(ResolvedPath(dir.File("missing")).empty());
 }
 
 TEST(FileSystem, FindBytes) {

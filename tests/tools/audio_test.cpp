@@ -146,7 +146,8 @@ TEST_F(AudioFixture, OffsetAndErrors) {
       {{file.path, "--offset", "333", "--track", "0"}, "no --out"},
       {{file.path, "--out", wavPath}, "no --track"},
       {{file.path, "--track", "0", "--out", wavPath}, "not a Vexo file"},
-      {{file.path, "--offset", "333", "--track", "0", "--out", "/nonexistent/dir/x.wav"}, "cannot write"},
+      {{file.path, "--offset", "333", "--track", "0", "--out", "/nonexistent/dir/x.wav"},
+       "/nonexistent/dir: cannot create the output file here (No such file or directory)"},
   };
   for (const auto& e : errors) {
     ToolRun run = RunAudio(e.args);
@@ -187,7 +188,7 @@ TEST_F(AudioFixture, StdoutAndTheVideosLength) {
     const ToolRun piped = RunAudio(args);
     ASSERT_EQ(piped.status, 0) << piped.err;
     ASSERT_EQ(
-        RunAudio({file.path, "--track", "0", "--out", wavPath, videoLength ? "--video-length" : "--track=0"}).status,
+        RunAudio({file.path, "--track", "0", "--out", wavPath, videoLength ? "--video-length" : "--offset=0"}).status,
         0);
     std::FILE* f = std::fopen(wavPath.c_str(), "rb");
     std::string written;

@@ -21,7 +21,9 @@ const struct {
                  {"info", RunInfoCommand},
                  {"frames", RunFramesCommand},
                  {"audio", RunAudioCommand},
-                 {"bench", RunBenchCommand}};
+                 {"bench", RunBenchCommand},
+                 {"selfplay", RunSelfplayCommand},
+                 {"thumbnail", RunThumbnailCommand}};
 
 TEST(VexotoolCommandLine, EveryCommandHasHelpAndOneLineErrors) {
   for (const auto& c : kCommands) {

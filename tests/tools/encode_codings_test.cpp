@@ -22,13 +22,12 @@ std::string WriteWith(const VideoEncoder& video, const VideoCoding* coding, int 
     const uint8_t type = v.paletteChunks[k].empty() ? 0 : 1;
     EXPECT_TRUE(WriteVexoFrame(&w, frame, type, FrameHasNoSkip(v, k), &error));
   }
-  VexoFileHeader h;
-  h.version = version;
+  VexoHeader h = NewVexoHeader(version);
   h.width = uint32_t(v.coder.width);
   h.height = uint32_t(v.coder.height);
   h.frameCount = uint32_t(v.frames);
   h.frameRate = 100;
-  for (int k = 0; k < 4; ++k) h.treeSizes[k] = trees.storageSize[k];
+  SetTreeSizes(&h, trees.storageSize);
   EXPECT_TRUE(CloseVexoFile(&w, h, trees.block, &error)) << error;
   return path;
 }

@@ -221,6 +221,23 @@ TEST_F(EncodeCommand, SummaryBitRateIsThatOfTheTracksOwnSound) {
   EXPECT_NEAR(std::atof(summary.c_str() + rate + 8), 128.0, 0.5) << summary;
 }
 
+// Sound without pictures: a small still picture at 15 frames a second, for as long as
+// the sound lasts (one second of it here), the sound decoding as it was given.
+TEST_F(EncodeCommand, SoundAloneMakesAStillVideo) {
+  const std::string out = TempPath("command_sound_only.vxo");
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(RunEncode({"--out", out, "--track", "0:" + wav + ":dpcm"}), 0);
+  testing::internal::GetCapturedStdout();
+  const DecodedFile d = DecodeFile(out);
+  ASSERT_EQ(d.error, "");
+  EXPECT_EQ(d.pictures.size(), 15u);
+  const std::vector<uint8_t> file = ReadFile(out);
+  EXPECT_EQ(Word(&file[4]), 32u);
+  EXPECT_EQ(Word(&file[8]), 24u);
+  EXPECT_EQ(int32_t(Word(&file[16])), -6667);
+  EXPECT_EQ(Word(&file[72]) >> 30, 3u);  // track 0 present and compressed
+}
+
 TEST_F(EncodeCommand, PaceNumbersAreParsedStrictlyWithTheirRange) {
   const std::string out = TempPath("command_pace.vxo");
   const struct {

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "tests/tools/encode_fixture.h"
+#include "tools/vexotool/encode/palette_chunk.h"
 
 namespace {
 
@@ -89,6 +91,47 @@ const RgbCase kRgbCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EncodeRgb, ::testing::ValuesIn(kRgbCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// 600 pictures that use 66 colours in all, those of odd frames never in even ones: every
+// picture counts, so the video is exact in either palette mode, and says nothing.
+TEST(EncodeRgbExact, SixtySixColoursComeBackExactly) {
+  std::vector<InputImage> pictures(600);
+  for (size_t k = 0; k < pictures.size(); ++k) {
+    InputImage& p = pictures[k];
+    p.width = p.height = 8;
+    p.pixels.resize(3 * 64);
+    for (int i = 0; i < 64; ++i) {
+      const int colour = 2 * int((k / 2 + size_t(i / 32)) % 33) + int(k % 2);  // 0 to 65
+      const uint8_t rgb[3] = {ExpandSixBit(uint8_t(colour & 63)),
+                              ExpandSixBit(uint8_t(63 - colour / 2)),
+                              ExpandSixBit(uint8_t(colour % 7 * 9))};
+      std::memcpy(&p.pixels[3 * i], rgb, 3);
+    }
+  }
+  for (const bool adaptive : {false, true}) {
+    SCOPED_TRACE(adaptive ? "adaptive" : "per-video");
+    EncodeOptions options;
+    options.adaptivePalette = adaptive;
+    EncodeSummary summary;
+    std::string error, path = TempPath("rgb_66.vxo");
+    ASSERT_TRUE(EncodeVexo(options, SourceOf(pictures), path, &summary, &error)) << error;
+    EXPECT_TRUE(summary.notes.empty()) << summary.notes[0];
+    DecodedFile d = DecodeFile(path);
+    ASSERT_EQ(d.error, "");
+    ASSERT_EQ(d.pictures.size(), pictures.size());
+    for (size_t k = 0; k < pictures.size(); ++k) ASSERT_EQ(RmsError(pictures[k], d.pictures[k], d.palettes[k]), 0) << k;
+  }
+}
+
+// More than 256 colours: the largest change of a colour is named.
+TEST(EncodeRgbExact, ManyColoursSayHowFarTheyMoved) {
+  const std::vector<InputImage> pictures = RgbPictures(3, 5);
+  EncodeSummary summary;
+  std::string error;
+  ASSERT_TRUE(EncodeVexo(EncodeOptions(), SourceOf(pictures), TempPath("rgb_many.vxo"), &summary, &error)) << error;
+  ASSERT_EQ(summary.notes.size(), 1u);
+  EXPECT_EQ(summary.notes[0].rfind("colours changed by up to ", 0), 0u) << summary.notes[0];
+}
 
 TEST(EncodeRgbSize, LossyMergingShrinksTheFile) {
   std::vector<InputImage> pictures = RgbPictures(10, 5);

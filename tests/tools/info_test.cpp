@@ -25,7 +25,7 @@ TEST(Info, JsonFacts) {
   TempFile file(bytes);
   const ToolRun r = RunTool(RunInfoCommand, {file.path, "--offset", "5000", "--json"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(RunTool(RunInfoCommand, {file.path, "--json", "--offset", "0x1388"}).out, r.out);
+  EXPECT_EQ(RunTool(RunInfoCommand, {file.path, "--json", "--offset=05000"}).out, r.out);  // decimal, zeros and all
   const size_t frame = TestVideo::FrameBytes(video.frames[1]).size();
   const size_t first = TestVideo::FrameBytes(video.frames[0]).size();
   const size_t total = first + 4 * frame;

@@ -156,7 +156,7 @@ TEST_F(Selfplay, RefusalsAreOneLineAndWriteNothing) {
       {{"--player", player, "--out", player, video}, player + ": is the player itself"},
       {{"--player", player, "--out", link, video}, link + ": is the player itself"},
       {{"--player", player, "--out", video, video}, video + ": is the video itself"},
-      {{"--player", player, "--out", dir + "/no/copy", video}, dir + "/no/copy: cannot create a file beside it"},
+      {{"--player", player, "--out", dir + "/no/copy", video}, dir + "/no: cannot create the output file here"},
       {{"--player", player, video}, "no --out named"},
       {{"--player", player, "--out", out}, "no video named"},
       {{"--player", player, "--out", out, video, video}, "more than one video named"},

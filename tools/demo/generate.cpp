@@ -1,5 +1,6 @@
 // Makes the pictures and the sound of the demo video: 320x240 indexed PNG frames of
 // shapes moving over a shaded background whose sky colours cycle, and a stereo tune.
+// The pictures use palette indices 10-245 only.
 // usage: demo_generator OUT_DIR SECONDS FPS
 #include <sndfile.h>
 
@@ -15,6 +16,13 @@
 namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
+// Palette layout: 8-bit screens with static colours keep indices 0-9 and 246-255 for
+// themselves, so the pictures use only 10-245.
+constexpr int kSky = 10, kSkyShades = 48;   // 10-57, cycling
+constexpr int kGround = kSky + kSkyShades;  // 58-81
+constexpr int kGroundShades = 24;
+constexpr int kShapes = kGround + kGroundShades;  // 82-241, five hues of 32 shades
+static_assert(kShapes + 5 * 32 <= 246, "the pictures keep off the static colours");
 
 // 6-bit components, as Vexo palettes store them.
 png_color Colour(double r, double g, double b) {
@@ -29,41 +37,42 @@ png_color Colour(double r, double g, double b) {
 int Band(double shade) { return std::clamp(int(shade) / 8 * 8 + 7, 7, 31); }
 
 void MakeFrame(int k, double t, std::vector<uint8_t>* pixels, png_color* palette) {
-  // 0-63 sky (cycling), 64-95 ground, 96-255 the shapes' shades.
-  for (int i = 0; i < 64; ++i) {
-    double phase = ((i + k) % 64) / 64.0;
-    palette[i] = Colour(0.2 + 0.3 * phase, 0.3 + 0.4 * phase, 0.6 + 0.4 * std::sin(M_PI * phase));
+  for (int i = 0; i < 256; ++i) palette[i] = Colour(0, 0, 0);
+  for (int i = 0; i < kSkyShades; ++i) {
+    double phase = ((i + k) % kSkyShades) / double(kSkyShades);
+    palette[kSky + i] = Colour(0.2 + 0.3 * phase, 0.3 + 0.4 * phase, 0.6 + 0.4 * std::sin(M_PI * phase));
   }
-  for (int i = 0; i < 32; ++i) palette[64 + i] = Colour(0.15 + i / 80.0, 0.35 + i / 60.0, 0.1);
+  for (int i = 0; i < kGroundShades; ++i) palette[kGround + i] = Colour(0.15 + i / 60.0, 0.35 + i / 45.0, 0.1);
   for (int s = 0; s < 5; ++s)
     for (int i = 0; i < 32; ++i) {
       const double shade = 0.35 + 0.65 * i / 31.0;
       const double hue[5][3] = {{1, 0.3, 0.2}, {1, 0.85, 0.2}, {0.3, 0.9, 0.4}, {0.7, 0.4, 1}, {1, 1, 1}};
-      palette[96 + 32 * s + i] = Colour(hue[s][0] * shade, hue[s][1] * shade, hue[s][2] * shade);
+      palette[kShapes + 32 * s + i] = Colour(hue[s][0] * shade, hue[s][1] * shade, hue[s][2] * shade);
     }
   std::vector<uint8_t>& p = *pixels;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x)
-      p[y * kWidth + x] = y < 170 ? uint8_t(y * 64 / 170) : uint8_t(64 + (y - 170) * 32 / 70);
+      p[y * kWidth + x] =
+          y < 170 ? uint8_t(kSky + y * kSkyShades / 170) : uint8_t(kGround + (y - 170) * kGroundShades / 70);
   // A bouncing ball with a shadow, two orbiting discs, a sliding bar and a spinning square.
   const double bx = 40 + std::fmod(t * 70, 240), by = 150 - std::fabs(std::sin(t * 3)) * 110;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
       uint8_t& v = p[y * kWidth + x];
       const double sx = (x - bx) / 24.0, sy = (y - 200) / 5.0;
-      if (sx * sx + sy * sy < 1) v = 64;
+      if (sx * sx + sy * sy < 1) v = kGround;
       for (int d = 0; d < 2; ++d) {
         const double cx = 160 + std::cos(t * 1.3 + d * M_PI) * 90, cy = 90 + std::sin(t * 1.3 + d * M_PI) * 50;
         const double r2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-        if (r2 < 18 * 18) v = uint8_t(96 + 32 * (1 + d) + Band(31 - std::sqrt(r2) * 1.5));
+        if (r2 < 18 * 18) v = uint8_t(kShapes + 32 * (1 + d) + Band(31 - std::sqrt(r2) * 1.5));
       }
       const int barX = int(std::fmod(t * 50, 360)) - 40;
-      if (x >= barX && x < barX + 40 && y >= 176 && y < 184) v = uint8_t(96 + 32 * 4 + 20);
+      if (x >= barX && x < barX + 40 && y >= 176 && y < 184) v = uint8_t(kShapes + 32 * 4 + 20);
       const double a = t * 2, qx = x - 260.0, qy = y - 50.0;
       const double u = qx * std::cos(a) + qy * std::sin(a), w = -qx * std::sin(a) + qy * std::cos(a);
-      if (std::fabs(u) < 16 && std::fabs(w) < 16) v = uint8_t(96 + 32 * 3 + 16 + int(u + 16) / 3);
+      if (std::fabs(u) < 16 && std::fabs(w) < 16) v = uint8_t(kShapes + 32 * 3 + 16 + int(u + 16) / 3);
       const double dx = x - bx, dy = y - by, r2 = dx * dx + dy * dy;
-      if (r2 < 20 * 20) v = uint8_t(96 + Band(31 - std::sqrt((dx + 7) * (dx + 7) + (dy + 7) * (dy + 7))));
+      if (r2 < 20 * 20) v = uint8_t(kShapes + Band(31 - std::sqrt((dx + 7) * (dx + 7) + (dy + 7) * (dy + 7))));
     }
 }
 

@@ -8,5 +8,6 @@ int RunAudioCommand(int argc, char** argv);
 int RunBenchCommand(int argc, char** argv);
 int RunEncodeCommand(int argc, char** argv);
 int RunSelfplayCommand(int argc, char** argv);
+int RunThumbnailCommand(int argc, char** argv);
 // Built when the WebM libraries are found (VEXO_EXPORT).
 int RunExportCommand(int argc, char** argv);

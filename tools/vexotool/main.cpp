@@ -1,11 +1,14 @@
 // vexotool's entry: runs the command named first, or prints the usage.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "app/version.h"
 #include "platform/file_system.h"
 #include "vexo_version.h"
 #include "tools/vexotool/commands.h"
+#include "tools/vexotool/output/output_platform.h"
 
 namespace {
 
@@ -19,14 +22,22 @@ const Command kCommands[] = {
     {"encode",
      RunEncodeCommand,
      "encode --out FILE.vxo [options] FRAME...   make a Vexo file from PNG pictures and sound"},
-    {"info", RunInfoCommand, "info FILE [--offset N] [--json]   header and derived facts of a video"},
-    {"frames", RunFramesCommand, "frames FILE --out DIR [--offset N] [--format png|ppm]   every frame as a picture"},
-    {"audio", RunAudioCommand, "audio FILE --track T --out OUT.wav [--offset N]   one sound track's PCM as a WAV file"},
+    {"info", RunInfoCommand, "info FILE... [--offset N] [--json]   header and derived facts of each video"},
+    {"frames",
+     RunFramesCommand,
+     "frames FILE --out DIR [--first N] [--last N] [--palette] [--format png|ppm] [--offset N]   every frame as a "
+     "picture"},
+    {"audio",
+     RunAudioCommand,
+     "audio FILE --track T --out OUT.wav [--video-length] [--offset N]   one sound track's PCM as a WAV file"},
     {"bench", RunBenchCommand, "bench FILE [--repeat N] [--offset N]   decoding speed, one JSON line"},
     {"selfplay",
      RunSelfplayCommand,
-     "selfplay --player PLAYER --out OUT VIDEO [--switches \"TEXT\"]   a copy of the player that plays VIDEO\n"
+     "selfplay [--player PLAYER] --out OUT VIDEO [--switches \"TEXT\"]   a copy of the player that plays VIDEO\n"
      "  selfplay --inspect FILE   whether FILE is such a copy, its prefix, switches and video"},
+    {"thumbnail",
+     RunThumbnailCommand,
+     "thumbnail FILE OUT.png [--size N] [--offset N]   one picture of the video, for file managers"},
 #ifdef VEXO_EXPORT
     {"export", RunExportCommand, "export FILE --out OUT.webm [options]   the video as a WebM file (VP9 and Opus)"},
 #endif
@@ -54,10 +65,8 @@ bool Is(const char* arg, const char* a, const char* b = nullptr) {
   return !std::strcmp(arg, a) || (b && !std::strcmp(arg, b));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  BinaryStdout();  // info's lines and a WAV on stdout as on Linux
+// Runs the command line; what main adds is the checks that concern every command.
+int Run(int argc, char** argv) {
   if (argc < 2) {
     PrintUsage(stderr);
     return 1;
@@ -80,4 +89,25 @@ int main(int argc, char** argv) {
 #endif
   std::fprintf(stderr, "vexotool: unknown command '%s' (see 'vexotool --help')\n", argv[1]);
   return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  BinaryStdout();  // info's lines and a WAV on stdout as on Linux
+  int status;
+  try {
+    status = Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    RemoveTemporaryFiles();
+    std::fprintf(stderr, "vexotool %s: out of memory\n", argv[1]);
+    return 1;
+  }
+  // Output that never reached stdout is a failure too (">/dev/full").
+  errno = 0;
+  if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == 0) {
+    std::fprintf(stderr, "vexotool: cannot write to stdout (%s)\n", std::strerror(errno ? errno : EIO));
+    return 1;
+  }
+  return status;
 }

@@ -1,6 +1,7 @@
 // Parsing and replaying a VEXO_INPUT script of timed input events.
 #include "platform/win32/desktop/input_script.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "platform/win32/desktop/desktop_state.h"
 #include "platform/win32/desktop/input_events.h"
 #include "platform/win32/desktop/screen_capture.h"
+#include "platform/win32/kernel/bounded_text.h"
 
 namespace {
 
@@ -108,9 +110,9 @@ bool ParseLine(const char* line, ScriptEvent* e, bool* onPresent) {
 
 // Events come due in order; equal counts keep the order of the file.
 void SortStable(Sequence* sequence) {
-  std::vector<ScriptEvent>& events = sequence->events;
-  for (size_t i = 1; i < events.size(); ++i)
-    for (size_t j = i; j > 0 && events[j - 1].at > events[j].at; --j) std::swap(events[j - 1], events[j]);
+  std::stable_sort(sequence->events.begin(), sequence->events.end(), [](const ScriptEvent& a, const ScriptEvent& b) {
+    return a.at < b.at;
+  });
 }
 
 void Parse(const char* text, Script* script) {
@@ -143,16 +145,11 @@ void LoadFromEnvironment(Script* script) {
   script->loaded = true;
   const char* path = std::getenv("VEXO_INPUT");
   if (!path || !*path) return;
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) {
-    std::fprintf(stderr, "vexo: VEXO_INPUT %s cannot be read\n", path);
+  std::string text, why;
+  if (ReadBoundedText(path, false, &text, &why) != TextRead::kOk) {
+    std::fprintf(stderr, "vexo: VEXO_INPUT %s %s; no input events are played\n", path, why.c_str());
     return;
   }
-  std::string text;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  std::fclose(f);
   Parse(text.c_str(), script);
 }
 

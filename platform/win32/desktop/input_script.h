@@ -14,8 +14,9 @@
 //   MS focus off     the user moves to another application
 //   MS focus on      and back
 // Blank lines and lines starting with "#" are skipped; a line that cannot be read is
-// reported on stderr and skipped. The script is an input source beside the presenter's
-// events: the pump polls both.
+// reported on stderr and skipped. A script breaking the bounds of settings files (size,
+// line length, a NUL byte: kernel/bounded_text.h) is refused with one line on stderr.
+// The script is an input source beside the presenter's events: the pump polls both.
 #include <cstdint>
 
 // Delivers the events that are due (called by the pump).

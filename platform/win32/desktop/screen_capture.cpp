@@ -2,8 +2,11 @@
 #include "platform/win32/desktop/screen_capture.h"
 
 #include <png.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -17,6 +20,16 @@ namespace {
 
 uint32_t gCaptureCount = 0;
 uint32_t gPlayerAreaPresents = 0;
+std::string gStoppedDirectory;  // a capture into it failed: no more PNGs there this run
+int gPngErrno = 0;              // errno when libpng gave up
+
+// libpng's errors end the write quietly; the caller names the reason.
+void PngError(png_structp png, png_const_charp) {
+  gPngErrno = errno;
+  png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
@@ -39,7 +52,8 @@ bool WriteScreenPng(const char* path, const RECT& area) {
   if (RectIsEmpty(r)) return false;
   std::FILE* f = std::fopen(path, "wb");
   if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  gPngErrno = 0;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   const int32_t width = r.right - r.left;
   std::vector<uint32_t> xrgb(static_cast<size_t>(width));
@@ -71,7 +85,13 @@ bool WriteScreenPng(const char* path, const RECT& area) {
     ok = true;
   }
   png_destroy_write_struct(&png, info ? &info : nullptr);
-  return std::fclose(f) == 0 && ok;
+  const bool closed = std::fclose(f) == 0;
+  if (!ok && gPngErrno) errno = gPngErrno;
+  if (ok && closed) return true;
+  const int error = errno;
+  unlink(path);
+  errno = error;
+  return false;
 }
 
 uint32_t PlayerAreaPresents() { return gPlayerAreaPresents; }
@@ -84,13 +104,28 @@ void CaptureAfterPresent(const RectList* changed) {
   if (!touched) return;
   ++gPlayerAreaPresents;
   const char* directory = std::getenv("VEXO_CAPTURE_SCREEN");
-  if (!directory || !*directory) return;
+  if (!directory || !*directory || gStoppedDirectory == directory) return;
   const uint64_t now = MonotonicNanoseconds();
   char name[32];
-  std::snprintf(name, sizeof name, "present_%05u.png", gCaptureCount++);
+  std::snprintf(name, sizeof name, "present_%05u.png", gCaptureCount);
   const std::string path = std::string(directory) + "/" + name;
-  if (WriteScreenPng(path.c_str(), area))
-    LogPresent(directory, name, now, area);
-  else
-    std::fprintf(stderr, "vexo: cannot write %s\n", path.c_str());
+  std::string failed;
+  int error = 0;
+  errno = 0;
+  if (!WriteScreenPng(path.c_str(), area)) {
+    error = errno;
+    failed = path;
+  } else if (!LogPresent(directory, name, now, area, &failed)) {
+    error = errno;
+    unlink(path.c_str());  // presents.tsv lists every PNG there is
+  } else {
+    ++gCaptureCount;
+    return;
+  }
+  gStoppedDirectory = directory;
+  std::fprintf(stderr,
+               "vexo: VEXO_CAPTURE_SCREEN: cannot write %s: %s; the screen capture stops after %u pictures\n",
+               failed.c_str(),
+               error ? std::strerror(error) : "write error",
+               gCaptureCount);
 }

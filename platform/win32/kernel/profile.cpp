@@ -1,10 +1,11 @@
 // GetProfileStringA and GetProfileIntA over the profile file.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <strings.h>
 
+#include "platform/win32/kernel/bounded_text.h"
 #include "platform/win32/win32_kernel.h"
 
 namespace {
@@ -30,11 +31,23 @@ std::string Trim(const std::string& s) {
 bool FindProfileValue(const char* section, const char* key, std::string* value) {
   const std::string path = ProfilePath();
   if (path.empty()) return false;
-  std::ifstream in(path);
-  std::string line;
+  std::string contents, why;
+  const TextRead read = ReadBoundedText(path.c_str(), true, &contents, &why);
+  if (read != TextRead::kOk) {
+    // A missing profile is the usual case; one that breaks the bounds is named once.
+    static bool told = false;
+    if (read == TextRead::kRefused && !told) {
+      std::fprintf(stderr, "vexo: the profile %s %s; its settings are not used\n", path.c_str(), why.c_str());
+      told = true;
+    }
+    return false;
+  }
   bool inSection = false;
-  while (std::getline(in, line)) {
-    const std::string text = Trim(line);
+  for (size_t at = 0; at < contents.size();) {
+    size_t end = contents.find('\n', at);
+    if (end == std::string::npos) end = contents.size();
+    const std::string text = Trim(contents.substr(at, end - at));
+    at = end + 1;
     if (text.empty() || text[0] == ';' || text[0] == '#') continue;
     if (text[0] == '[') {
       const size_t close = text.find(']');

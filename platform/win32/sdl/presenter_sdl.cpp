@@ -1,9 +1,9 @@
 // The sdl presenter: one SDL window per shown top-level window, showing its client area
 // of the virtual screen scaled by whole numbers, centred with black borders; a window
 // covering the whole screen becomes a full-screen SDL window. Application windows (those
-// with a system menu) open where the real desktop puts them, at a comfortable scale, and
-// the user can resize them; the window on the virtual screen keeps its size. SDL events
-// become desktop input.
+// with a system menu) open where the virtual screen has them, at a comfortable scale, and
+// the user can move and resize them; the window on the virtual screen keeps its size and
+// place. SDL events become desktop input.
 #include <SDL.h>
 
 #include <cstring>
@@ -14,6 +14,7 @@
 #include "platform/win32/desktop/input_events.h"
 #include "platform/win32/desktop/presenter.h"
 #include "platform/win32/desktop/screen_convert.h"
+#include "platform/win32/sdl/library_messages.h"
 #include "platform/win32/sdl/sdl_keys.h"
 #include "platform/win32/sdl/sdl_quit.h"
 #include "platform/win32/sdl/view_scale.h"
@@ -29,7 +30,8 @@ struct View {
   bool shown;
   bool fullScreen;
   bool needsFull;    // everything must be drawn again
-  bool application;  // placed by the real desktop, resizable
+  bool application;  // has a system menu: scaled, resizable
+  bool minimised;    // the window's state when last followed: the real window follows its changes only
   char title[256];
 };
 
@@ -59,6 +61,29 @@ void ApplicationSize(const RECT& client, int* width, int* height) {
   *height *= scale;
 }
 
+// Where an application window with a real client area of that size opens (see
+// OpeningPosition).
+void ApplicationPosition(const Window* w, const RECT& client, int width, int height, int* x, int* y) {
+  *x = *y = SDL_WINDOWPOS_CENTERED;
+  SDL_Rect desktop, usable;
+  if (SDL_GetDisplayBounds(0, &desktop) != 0 || SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+  const VirtualScreen& s = TheDesktop().screen;
+  const RECT& outer = w->rect;
+  int32_t rx, ry;
+  OpeningPosition(ScreenArea{outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top},
+                  ScreenArea{client.left, client.top, client.right - client.left, client.bottom - client.top},
+                  s.width,
+                  s.height,
+                  ScreenArea{desktop.x, desktop.y, desktop.w, desktop.h},
+                  ScreenArea{usable.x, usable.y, usable.w, usable.h},
+                  width,
+                  height,
+                  &rx,
+                  &ry);
+  *x = rx;
+  *y = ry;
+}
+
 void OpenView(View* v, const Window* w, const RECT& client, bool fullScreen) {
   const bool application = (w->style & WS_SYSMENU) != 0;
   Uint32 flags = SDL_WINDOW_SHOWN;
@@ -70,7 +95,7 @@ void OpenView(View* v, const Window* w, const RECT& client, bool fullScreen) {
   int x = client.left, y = client.top;
   if (application) {
     ApplicationSize(client, &width, &height);
-    x = y = SDL_WINDOWPOS_UNDEFINED;
+    ApplicationPosition(w, client, width, height, &x, &y);
   }
   v->window = SDL_CreateWindow(w->text, x, y, width, height, flags);
   if (!v->window) return;
@@ -101,16 +126,22 @@ void Sync() {
       if (wanted) OpenView(&v, &w, client, fullScreen);
       continue;
     }
-    if (w.minimised) {
-      if (!(SDL_GetWindowFlags(v.window) & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(v.window);
-      continue;
+    // The program minimising or restoring its window moves the real one; the user doing
+    // it to the real one is a system command on its way to the program (WindowEvent), not
+    // to be undone meanwhile.
+    const bool realMinimised = (SDL_GetWindowFlags(v.window) & SDL_WINDOW_MINIMIZED) != 0;
+    if (w.minimised != v.minimised) {
+      v.minimised = w.minimised;
+      if (w.minimised && !realMinimised) SDL_MinimizeWindow(v.window);
+      if (!w.minimised && realMinimised) SDL_RestoreWindow(v.window);
+      v.needsFull = true;
     }
+    if (w.minimised) continue;
     if (!wanted) {
       if (v.shown) SDL_HideWindow(v.window);
       v.shown = false;
       continue;
     }
-    if (SDL_GetWindowFlags(v.window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(v.window);
     if (!v.shown) {
       SDL_ShowWindow(v.window);
       v.shown = true;
@@ -151,8 +182,9 @@ bool Is32BitSurface(const SDL_Surface* s) {
          s->format->Bmask == 0xFFu;
 }
 
-// Shows the changed parts of the client area, each pixel as a square of scale x scale.
-void DrawScaled(View* v, SDL_Surface* surface, const ViewPlacement& p, const RectList& parts) {
+// Shows the changed parts of the client area, each pixel as a square of scale x scale;
+// `whole`: the whole window is presented, its borders with it.
+void DrawScaled(View* v, SDL_Surface* surface, const ViewPlacement& p, const RectList& parts, bool whole) {
   const VirtualScreen& s = TheDesktop().screen;
   const RECT client = v->client;
   const int32_t k = p.scale;
@@ -174,7 +206,10 @@ void DrawScaled(View* v, SDL_Surface* surface, const ViewPlacement& p, const Rec
         SDL_Rect{p.x + (r.left - client.left) * k, p.y + (r.top - client.top) * k, width * k, (r.bottom - r.top) * k};
   }
   SDL_UnlockSurface(surface);
-  SDL_UpdateWindowSurfaceRects(v->window, rects, parts.count);
+  if (whole)
+    SDL_UpdateWindowSurface(v->window);
+  else
+    SDL_UpdateWindowSurfaceRects(v->window, rects, parts.count);
 }
 
 // A window too small for the client area, or a surface of another format: the whole
@@ -214,10 +249,11 @@ void Draw(View* v, const RectList* changed) {
     for (int i = 0; i < changed->count; ++i) RectListAdd(&parts, RectIntersect(changed->rects[i], client));
   }
   if (!parts.count) return;
-  if (v->needsFull) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));  // the borders
+  const bool whole = v->needsFull;
+  if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));  // the borders
   v->needsFull = false;
   if (p.scale >= 1 && Is32BitSurface(surface))
-    DrawScaled(v, surface, p, parts);
+    DrawScaled(v, surface, p, parts, whole);
   else
     DrawThroughScratch(v, surface, p);
 }
@@ -262,8 +298,11 @@ void WindowEvent(const SDL_WindowEvent& e, bool* focusLost, bool* focusGained) {
     case SDL_WINDOWEVENT_MINIMIZED:
       if (!IsIconic(v->handle)) InputSystemCommand(v->handle, SC_MINIMIZE);
       break;
+    case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
-      if (IsIconic(v->handle)) InputSystemCommand(v->handle, SC_RESTORE);
+      // Window managers restore by mapping, by changing the state, or both.
+      if (IsIconic(v->handle) && !(SDL_GetWindowFlags(v->window) & SDL_WINDOW_MINIMIZED))
+        InputSystemCommand(v->handle, SC_RESTORE);
       v->needsFull = true;
       break;
     case SDL_WINDOWEVENT_EXPOSED:
@@ -319,6 +358,7 @@ const Presenter* OpenSdlPresenter() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Closing the last window is the window's own close request, never a quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  RouteLibraryMessages();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   const char* driver = SDL_GetCurrentVideoDriver();
   SDL_DisplayMode mode;

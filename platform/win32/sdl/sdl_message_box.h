@@ -3,5 +3,6 @@
 
 enum class BoxIcon { Information, Warning, Error };
 
-// Shows the box and waits for it; false when SDL cannot show one.
+// Shows the box, its text laid out for it (user/message_text.h), and waits for it; false
+// when SDL cannot show one.
 bool ShowSdlMessageBox(BoxIcon icon, const char* caption, const char* text);

@@ -1,6 +1,7 @@
 // The SDL2 backend: one audio device of 16-bit stereo, its callback pulling the mix.
 #include <SDL.h>
 
+#include "platform/win32/sdl/library_messages.h"
 #include "platform/win32/sound/sound_backends.h"
 #include "platform/win32/sound/sound_device.h"
 
@@ -15,6 +16,7 @@ void SDLCALL FillAudio(void*, Uint8* stream, int length) {
 }  // namespace
 
 bool OpenSdlSound(uint32_t wantRate, uint32_t* rate, uint32_t* periodFrames, std::string* error) {
+  RouteLibraryMessages();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *error = SDL_GetError();
     return false;

@@ -13,6 +13,51 @@ int32_t OpeningScale(int32_t clientWidth, int32_t clientHeight, int32_t usableWi
   return twiceFits ? 2 : 1;
 }
 
+namespace {
+
+// One axis of OpeningPosition: the outer edge and size, the client area's, the screen's
+// size, the desktop's and the usable area's, and the real client area's size.
+int32_t OpeningAt(int32_t outerAt, int32_t outerSize, int32_t clientAt, int32_t clientSize, int32_t screen,
+                  int32_t desktopAt, int32_t desktopSize, int32_t usableAt, int32_t usableSize, int32_t realSize) {
+  const int64_t window = int64_t{realSize} + outerSize - clientSize;
+  const int64_t twice = int64_t{clientAt} * 2 + clientSize - screen;
+  int64_t real;
+  if (twice >= -1 && twice <= 1)
+    real = usableAt + (usableSize - window) / 2;
+  else
+    real = desktopAt + (screen > 0 && screen != desktopSize ? int64_t{outerAt} * desktopSize / screen : outerAt);
+  if (real > usableAt + usableSize - window) real = usableAt + usableSize - window;
+  if (real < usableAt) real = usableAt;
+  return static_cast<int32_t>(real);
+}
+
+}  // namespace
+
+void OpeningPosition(const ScreenArea& outer, const ScreenArea& client, int32_t screenWidth, int32_t screenHeight,
+                     const ScreenArea& desktop, const ScreenArea& usable, int32_t clientWidth, int32_t clientHeight,
+                     int32_t* x, int32_t* y) {
+  *x = OpeningAt(outer.x,
+                 outer.width,
+                 client.x,
+                 client.width,
+                 screenWidth,
+                 desktop.x,
+                 desktop.width,
+                 usable.x,
+                 usable.width,
+                 clientWidth);
+  *y = OpeningAt(outer.y,
+                 outer.height,
+                 client.y,
+                 client.height,
+                 screenHeight,
+                 desktop.y,
+                 desktop.height,
+                 usable.y,
+                 usable.height,
+                 clientHeight);
+}
+
 ViewPlacement PlaceClient(int32_t clientWidth, int32_t clientHeight, int32_t windowWidth, int32_t windowHeight) {
   ViewPlacement p{1, 0, 0, windowWidth, windowHeight};
   if (clientWidth <= 0 || clientHeight <= 0 || windowWidth <= 0 || windowHeight <= 0) return p;

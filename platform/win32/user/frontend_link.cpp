@@ -2,15 +2,16 @@
 #include "platform/win32/user/frontend_link.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/monotonic_clock.h"
 #include "platform/win32/user/frontend_wire.h"
 
 std::string FrontEndEndpointPath(const std::string& directory, uint32_t window) {
@@ -65,7 +66,73 @@ namespace {
 
 uint32_t WindowNumber(HWND window) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window)); }
 
-// Connects to the window's endpoint, checks the peer and exchanges one request.
+// A whole exchange, however its peer trickles, ends by this long after it began.
+constexpr uint64_t kExchangeNs = 5000000000u;
+
+// Waits until fd is ready for `events` or the deadline passes.
+bool WaitReady(int fd, short events, uint64_t deadlineNs) {
+  for (;;) {
+    const uint64_t now = MonotonicNanoseconds();
+    if (now >= deadlineNs) return false;
+    pollfd p{fd, events, 0};
+    const int ms = static_cast<int>((deadlineNs - now + 999999u) / 1000000u);
+    const int ready = poll(&p, 1, ms);
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return false;
+  }
+}
+
+// Reads or writes exactly n bytes on a non-blocking socket before the deadline.
+bool ReadBy(int fd, void* data, size_t n, uint64_t deadlineNs) {
+  uint8_t* p = static_cast<uint8_t*>(data);
+  while (n > 0) {
+    const ssize_t got = read(fd, p, n);
+    if (got > 0) {
+      p += got;
+      n -= static_cast<size_t>(got);
+      continue;
+    }
+    if (got == 0) return false;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN || !WaitReady(fd, POLLIN, deadlineNs)) return false;
+  }
+  return true;
+}
+
+bool WriteBy(int fd, const void* data, size_t n, uint64_t deadlineNs) {
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  while (n > 0) {
+    const ssize_t put = send(fd, p, n, MSG_NOSIGNAL);
+    if (put > 0) {
+      p += put;
+      n -= static_cast<size_t>(put);
+      continue;
+    }
+    if (put == 0) return false;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN || !WaitReady(fd, POLLOUT, deadlineNs)) return false;
+  }
+  return true;
+}
+
+// Connects before the deadline; a listener with a full backlog is tried again.
+bool ConnectBy(int fd, const sockaddr_un& address, uint64_t deadlineNs) {
+  for (;;) {
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno == EINPROGRESS) {
+      int error = 0;
+      socklen_t size = sizeof error;
+      return WaitReady(fd, POLLOUT, deadlineNs) && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
+             error == 0;
+    }
+    if (errno != EAGAIN || MonotonicNanoseconds() >= deadlineNs) return false;
+    poll(nullptr, 0, 10);
+  }
+}
+
+// Connects to the window's endpoint, checks the peer and exchanges one request, all of it
+// within kExchangeNs.
 bool Exchange(HWND window, const FrontEndRequest& request, const void* data, FrontEndReply* reply, char* text,
               uint32_t textSize) {
   if (!window) return false;
@@ -76,22 +143,20 @@ bool Exchange(HWND window, const FrontEndRequest& request, const void* data, Fro
   address.sun_family = AF_UNIX;
   if (path.size() >= sizeof address.sun_path) return false;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const uint64_t deadline = MonotonicNanoseconds() + kExchangeNs;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
-  const timeval timeout{5, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-  bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-            PeerHasUid(fd, static_cast<uint32_t>(geteuid())) && WriteFully(fd, &request, sizeof request) &&
-            (request.dataLength == 0 || WriteFully(fd, data, request.dataLength)) &&
-            ReadFully(fd, reply, sizeof *reply) && reply->textLength <= kFrontEndMaxData;
+  bool ok = ConnectBy(fd, address, deadline) && PeerHasUid(fd, static_cast<uint32_t>(geteuid())) &&
+            WriteBy(fd, &request, sizeof request, deadline) &&
+            (request.dataLength == 0 || WriteBy(fd, data, request.dataLength, deadline)) &&
+            ReadBy(fd, reply, sizeof *reply, deadline) && reply->textLength <= kFrontEndMaxData;
   if (ok && reply->textLength) {
     char discard[256];
     uint32_t left = reply->textLength;
     uint32_t stored = 0;
     while (ok && left) {
       const uint32_t chunk = left < sizeof discard ? left : sizeof discard;
-      ok = ReadFully(fd, discard, chunk);
+      ok = ReadBy(fd, discard, chunk, deadline);
       for (uint32_t i = 0; ok && i < chunk && stored + 1 < textSize; ++i) text[stored++] = discard[i];
       left -= chunk;
     }

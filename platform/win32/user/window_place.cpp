@@ -176,6 +176,10 @@ BOOL WINAPI ShowWindow(HWND window, int command) {
         Restore(w);
         InvalidateWholeWindow(w, true);
         SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        // The active window was activated while minimised, which leaves the focus alone:
+        // restored, it takes the keyboard focus.
+        const Desktop& d = TheDesktop();
+        if (d.active == window && d.appActive && d.focus != window) SetFocus(window);
       } else {
         SetWindowPos(window, nullptr, 0, 0, 0, 0, keep | SWP_SHOWWINDOW);
         if (IsShown(w)) ActivateWindow(window, WA_ACTIVE);

@@ -73,6 +73,24 @@ double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * double(a.size()) / sum);
 }
 
+// Frames shorter than a millisecond (100000 a second) each keep a timestamp of their own:
+// the file counts 10-microsecond ticks then.
+TEST(ExportTimestamps, FastFramesKeepTheirOwnTimes) {
+  EncodeOptions options;
+  options.frameRate = -1;  // 10 microseconds a frame
+  const std::string video = MakeVideo("fast.vxo", 16, 16, 5, options);
+  ASSERT_FALSE(video.empty());
+  const std::string out = TempPath("fast.webm");
+  const ToolRun run = RunExport({video, "--out", out, "--lossless"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const WebmFile webm = ReadWebm(out);
+  ASSERT_TRUE(webm.parsed);
+  EXPECT_EQ(webm.timestampScale, 10000u);
+  const auto blocks = webm.Blocks(webm.tracks[0].number);
+  ASSERT_EQ(blocks.size(), 5u);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(blocks[k]->ns, k * 10000) << k;
+}
+
 // An RGB picture as 4:2:0 keeps it (BT.601, studio range, each chroma sample the mean of
 // its 2 x 2 pixels), made independently of the exporter's own conversion.
 std::vector<uint8_t> Subsampled(const std::vector<uint8_t>& rgb, unsigned width, unsigned height) {

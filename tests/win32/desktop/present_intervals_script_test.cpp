@@ -57,6 +57,26 @@ TEST_F(PresentIntervals, IntervalsMeanDeviationAndLongestGap) {
   EXPECT_EQ(out, summary);
 }
 
+TEST_F(PresentIntervals, LongCaptureSummarisedInFull) {
+  // 2000 intervals, uneven enough that the sorted lists outgrow a pipe's buffer; one gap
+  // of 200 ms. The readers of those lists must not stop early (exit 141 under pipefail).
+  std::string log;
+  double ms = 0;
+  for (int i = 0; i <= 2000; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "present_%05d.png\t%.3f\t320x240\n", i, ms);
+    log += line;
+    ms += i == 1234 ? 200.0 : 66.5 + (i % 7) * 0.5;
+  }
+  WriteLog(log);
+  for (int run = 0; run < 5; ++run) {
+    std::string out;
+    ASSERT_EQ(Run("--summary '" + directory_ + "'", &out), 0) << "run " << run;
+    EXPECT_EQ(out.rfind("intervals\t2000\n", 0), 0u) << out;
+    EXPECT_NE(out.find("longest_ms\t200.000\t(present_01235.png)\n"), std::string::npos) << out;
+  }
+}
+
 TEST_F(PresentIntervals, RefusesAFolderWithoutTwoPictures) {
   std::string out;
   EXPECT_EQ(Run("'" + directory_ + "'", &out), 1);  // no presents.tsv

@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "platform/win32/desktop/screen_convert.h"
-#include "tests/win32/desktop_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
+#include "tests/win32/desktop_fixture.h"
 
 namespace {
 
@@ -179,6 +180,71 @@ TEST_F(PresenterCapture, PresentsTsvListsEachPngWithItsTimeAndSize) {
   const size_t n = lines.size();
   EXPECT_GE(lines[n - 1].ms - lines[n - 3].ms, 55.0);
   EXPECT_GE(lines[n - 1].ms, elapsedMs - 5.0);
+}
+
+TEST_F(PresenterCapture, AnUnusableFolderIsNamedOnceAndLeftAlone) {
+  const std::string missing = directory_ + "/missing";
+  setenv("VEXO_CAPTURE_SCREEN", missing.c_str(), 1);
+  SetMode(640, 480, 32);
+  HWND w = MakeWindow(0, WS_POPUP | WS_VISIBLE, 0, 0, 64, 48);
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 5; ++i) {
+    HDC dc = GetDC(w);
+    PatBlt(dc, i, 0, 1, 1, WHITENESS);
+    ReleaseDC(w, dc);
+    Pump();
+  }
+  // (The numbers go on from the PNGs earlier tests of this process wrote.)
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("vexo: VEXO_CAPTURE_SCREEN: cannot write " + missing + "/present_"), 0u) << err;
+  EXPECT_NE(err.find(".png: No such file or directory; the screen capture stops after "), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_TRUE(PngsIn(directory_).empty());
+}
+
+TEST_F(PresenterCapture, AFullDiskStopsTheCaptureKeepingPngsAndListInStep) {
+  SetMode(640, 480, 32);
+  HWND w = MakeWindow(0, WS_POPUP | WS_VISIBLE, 0, 0, 64, 48);
+  Pump();
+  std::string err;
+  {
+    // Room for small pictures, not for one of noise (64x48 RGB does not compress).
+    FileSizeLimit full(4000);
+    ASSERT_TRUE(full.ok());
+    testing::internal::CaptureStderr();
+    auto present = [&](bool noise) {
+      HDC dc = GetDC(w);
+      if (noise) {
+        uint32_t seed = 1;
+        for (int y = 0; y < 48; ++y)
+          for (int x = 0; x < 64; ++x) SetPixel(dc, x, y, (seed = seed * 1664525u + 1013904223u) >> 8);
+      } else {
+        PatBlt(dc, 0, 0, 64, 48, BLACKNESS);
+        PatBlt(dc, 5, 5, 3, 3, WHITENESS);
+      }
+      ReleaseDC(w, dc);
+      Pump();
+    };
+    present(false);
+    present(true);
+    present(false);
+    present(true);
+    err = testing::internal::GetCapturedStderr();
+  }
+  EXPECT_EQ(err.find("vexo: VEXO_CAPTURE_SCREEN: cannot write " + directory_ + "/present_"), 0u) << err;
+  EXPECT_NE(err.find(": File too large; the screen capture stops after "), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  const std::vector<PresentLine> lines = PresentsIn(directory_);
+  std::vector<std::string> pngs = PngsIn(directory_);
+  std::sort(pngs.begin(), pngs.end());
+  ASSERT_FALSE(lines.empty());
+  ASSERT_EQ(lines.size(), pngs.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].name, pngs[i]);
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    EXPECT_TRUE(ReadRgbPng(directory_ + "/" + pngs[i], &width, &height, &rgb)) << pngs[i];
+  }
 }
 
 }  // namespace

@@ -24,6 +24,34 @@ TEST(ViewScale, OpeningScaleFitsComfortablyAndIsTwiceWhereTheDesktopAllows) {
     EXPECT_EQ(OpeningScale(c.cw, c.ch, c.uw, c.uh), c.scale) << c.cw << "x" << c.ch << " on " << c.uw << "x" << c.uh;
 }
 
+TEST(ViewScale, ApplicationWindowsOpenWhereTheVirtualScreenHasThem) {
+  const ScreenArea desktop{0, 0, 1280, 800};
+  // The virtual frame: 4 pixels at the sides and the bottom, 22 at the top.
+  auto outer = [](const ScreenArea& c) { return ScreenArea{c.x - 4, c.y - 22, c.width + 8, c.height + 26}; };
+  struct Case {
+    const char* name;
+    ScreenArea client;
+    int32_t screenWidth, screenHeight;
+    ScreenArea usable;
+    int32_t realWidth, realHeight, x, y;
+  } cases[] = {
+      {"centred", {480, 280, 320, 240}, 1280, 800, desktop, 640, 480, 316, 147},
+      {"centred within a pixel", {481, 279, 319, 241}, 1280, 800, desktop, 640, 480, 316, 147},
+      {"placed", {104, 72, 320, 240}, 1280, 800, desktop, 640, 480, 100, 50},
+      {"kept inside", {900, 500, 320, 240}, 1280, 800, desktop, 640, 480, 632, 294},
+      {"smaller virtual screen", {104, 72, 320, 240}, 640, 480, desktop, 640, 480, 200, 83},
+      {"below a panel", {4, 22, 320, 240}, 1280, 800, {0, 30, 1280, 770}, 640, 480, 0, 30},
+      {"larger than the desktop", {10, 30, 700, 500}, 1280, 800, desktop, 1400, 1000, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t x = -1, y = -1;
+    OpeningPosition(
+        outer(c.client), c.client, c.screenWidth, c.screenHeight, desktop, c.usable, c.realWidth, c.realHeight, &x, &y);
+    EXPECT_EQ(x, c.x) << c.name;
+    EXPECT_EQ(y, c.y) << c.name;
+  }
+}
+
 TEST(ViewScale, PlacementIsWholeNumberCentredOrShrunkKeepingTheAspect) {
   struct Case {
     int cw, ch, ww, wh;

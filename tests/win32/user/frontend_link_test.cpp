@@ -10,10 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win32/user/frontend_endpoint.h"
@@ -123,6 +126,41 @@ TEST_F(FrontEndLink, StubFrontEndInAProcessOfItsOwn) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ReadText(out), "ready\nmessage 10019 0 0\ncopydata 4660 37 VexoPlay - V4.1e  (c)\n");
   EXPECT_FALSE(IsWindow(front));
+}
+
+TEST_F(FrontEndLink, APeerThatTricklesItsReplyIsGivenUpAfterOneDeadline) {
+  const std::string path = FrontEndEndpointPath(directory_, 93);
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  std::atomic<bool> stop{false};
+  // Answers with a reply of 1000 bytes of text, one byte every 100 ms: each read gets
+  // something well within any per-read timeout.
+  std::thread peer([&] {
+    const int fd = accept(listener, nullptr, nullptr);
+    FrontEndRequest request{};
+    if (fd < 0 || !ReadFully(fd, &request, sizeof request)) return;
+    const FrontEndReply reply{0, 1000, 0};
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&reply);
+    for (size_t i = 0; i < sizeof reply + 1000 && !stop; ++i) {
+      const uint8_t b = i < sizeof reply ? bytes[i] : 'x';
+      if (!WriteFully(fd, &b, 1)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    close(fd);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  char title[64];
+  EXPECT_EQ(GetWindowTextA(Handle(93), title, sizeof title), 0);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  stop = true;
+  peer.join();
+  close(listener);
+  EXPECT_GE(seconds, 4.5);
+  EXPECT_LT(seconds, 7.0) << "the exchange outlived its deadline";
 }
 
 // The other-user cases need a second user: they run as root, dropping to "nobody".

@@ -1,5 +1,6 @@
 // Frames, client offsets, placement with WM_WINDOWPOSCHANGING, z-order, minimise and
 // restore, the system menu.
+#include "platform/win32/desktop/input_events.h"
 #include "tests/win32/desktop_fixture.h"
 
 namespace {
@@ -134,6 +135,23 @@ TEST_F(WindowGeometry, MinimiseAndRestoreThroughTheSystemCommand) {
   EXPECT_EQ(after.left, before.left);
   EXPECT_EQ(after.bottom, before.bottom);
   EXPECT_EQ(GetActiveWindow(), w);
+  EXPECT_EQ(GetFocus(), w);
+}
+
+TEST_F(WindowGeometry, AWindowActivatedWhileMinimisedTakesTheFocusWhenRestored) {
+  // As a desktop restores: the application comes back to the front (focus on) with its
+  // window still minimised, then the restore command arrives.
+  SetMode(1024, 768, 32);
+  HWND w = MakeWindow(WS_EX_DLGMODALFRAME, kPlayerStyle | WS_CAPTION, 100, 100, 326, 265);
+  ShowWindow(w, SW_SHOW);
+  SendMessageA(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  InputFocus(false, nullptr);
+  InputFocus(true, w);
+  EXPECT_EQ(GetActiveWindow(), w);
+  EXPECT_EQ(GetFocus(), nullptr);  // a minimised window has no keyboard focus
+  PostMessageA(w, WM_SYSCOMMAND, SC_RESTORE, 0);
+  Pump();
+  EXPECT_FALSE(IsIconic(w));
   EXPECT_EQ(GetFocus(), w);
 }
 

@@ -5,14 +5,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "tools/vexotool/audio/track_audio.h"
 #include "tools/vexotool/commands.h"
 #include "tools/vexotool/options.h"
+#include "tools/vexotool/output/output_file.h"
+#include "tools/vexotool/video/picture_buffer.h"
 #include "tools/vexotool/video/video_source.h"
 #include "vexo/header.h"
 
@@ -22,21 +22,11 @@ const char kHelp[] =
     "usage: vexotool audio FILE --track T --out OUT.wav [--video-length] [--offset N]\n"
     "The sound that track T's chunks decode to, frame 0 to the last, in the track's own format.\n"
     "Files carry their sound ahead of the pictures, so it runs on past the last frame.\n"
-    "  --track T        the track, 0 to 6\n"
+    "  --track T        the track, 0 to 6 (required)\n"
     "  --out FILE       the WAV file to write; - writes it to stdout\n"
     "  --video-length   cut the sound to the length of the video\n"
-    "  --offset N   the video starts N bytes into the file (decimal, or hexadecimal after 0x)\n"
-    "Options may also be written --name=value.\n";
-
-int Usage(const std::string& problem) { return OptionError("audio", problem); }
-
-bool ParseNumber(const char* text, unsigned long long limit, unsigned long long* value) {
-  if (!*text || *text == '-' || *text == '+') return false;
-  char* end = nullptr;
-  errno = 0;
-  *value = std::strtoull(text, &end, 0);
-  return !*end && !errno && *value <= limit;
-}
+    "  --offset N       the video starts N bytes into the file (default 0)\n"
+    "Numbers are decimal; options may also be written --name=value; -- ends the options.\n";
 
 struct AudioArguments {
   VideoArguments video;
@@ -45,81 +35,36 @@ struct AudioArguments {
   bool videoLength = false;  // --video-length
 };
 
-// Answers 0 to go on, else the exit status.
-int Parse(int argc, char** argv, AudioArguments* args, bool* helpShown) {
-  const std::vector<std::string> list = SplitOptionValues(argc, argv);
-  if (AsksForHelp(list)) {
-    std::fputs(kHelp, stdout);
-    *helpShown = true;
-    return 1;
-  }
-  argc = int(list.size());
-  for (int i = 0; i < argc; ++i) {
-    const std::string& arg = list[i];
-    if (arg == "--track" || arg == "--out" || arg == "--offset") {
-      if (i + 1 >= argc) return Usage(arg + " needs a value");
-      const char* value = list[++i].c_str();
-      unsigned long long number = 0;
-      if (arg == "--out") {
-        args->out = value;
-      } else if (arg == "--track") {
-        if (!ParseNumber(value, 6, &number)) return Usage("bad track " + std::string(value) + " (0 to 6)");
-        args->track = int(number);
-      } else {
-        if (!ParseNumber(value, 0xFFFFFFFFu, &number)) return Usage("bad offset " + std::string(value));
-        args->video.offset = uint32_t(number);
-      }
-    } else if (arg == "--video-length") {
-      args->videoLength = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return Usage("unknown option " + arg);
-    } else if (!args->video.path.empty()) {
-      return Usage("more than one file named");
-    } else {
-      args->video.path = arg;
-    }
-  }
-  if (args->video.path.empty()) return Usage("no file named");
-  if (args->track < 0) return Usage("no --track T given");
-  if (args->out.empty()) return Usage("no --out OUT.wav given");
-  return 0;
+// True to go on, else false with *status the exit status.
+bool Parse(int argc, char** argv, AudioArguments* args, int* status) {
+  const OptionTable table{"audio",
+                          kHelp,
+                          {{"--track", OptionKind::kNumber, "track", 0, 6},
+                           {"--out", OptionKind::kText},
+                           {"--offset", OptionKind::kNumber, "offset", 0, 0xFFFFFFFFu},
+                           {"--video-length"}}};
+  ParsedOptions options;
+  if (!ParseOptions(table, argc, argv, &options, status)) return false;
+  *status = 1;
+  if (!options.Has("--track")) return OptionError("audio", "no --track T given") == 0;
+  if (options.Text("--out").empty()) return OptionError("audio", "no --out OUT.wav given") == 0;
+  args->video.path = options.files.front();
+  args->video.offset = uint32_t(options.Number("--offset", 0));
+  args->track = int(options.Number("--track", 0));
+  args->out = options.Text("--out");
+  args->videoLength = options.Has("--video-length");
+  return true;
 }
 
-// The WAV file being written; for stdout it is spooled in a temporary file first, as a
-// WAV header holds the length of what follows.
-struct WavOutput {
-  SNDFILE* wav = nullptr;
-  FILE* spool = nullptr;
-};
-
-bool OpenWav(const AudioArguments& args, uint32_t info, WavOutput* out, std::string* error) {
+bool OpenWav(const OutputFile& out, uint32_t info, SNDFILE** wav, std::string* error) {
   SF_INFO format{};
   format.samplerate = int(TrackRate(info));
   format.channels = info & TRACK_STEREO ? 2 : 1;
   format.format = SF_FORMAT_WAV | (info & TRACK_16BIT ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_U8);
-  if (args.out == "-") {
-    out->spool = std::tmpfile();
-    if (out->spool) out->wav = sf_open_fd(fileno(out->spool), SFM_WRITE, &format, SF_FALSE);
-  } else {
-    out->wav = sf_open(args.out.c_str(), SFM_WRITE, &format);
-  }
-  if (!out->wav) *error = "cannot write " + args.out + " (" + sf_strerror(nullptr) + ")";
-  return out->wav != nullptr;
-}
-
-// Closes the file; a spooled one is copied to stdout. False when that fails.
-bool CloseWav(WavOutput* out) {
-  if (out->wav) sf_close(out->wav);
-  out->wav = nullptr;
-  if (!out->spool) return true;
-  bool ok = std::fseek(out->spool, 0, SEEK_SET) == 0;
-  char buffer[65536];
-  for (size_t n; ok && (n = std::fread(buffer, 1, sizeof buffer, out->spool)) > 0;)
-    ok = std::fwrite(buffer, 1, n, stdout) == n;
-  ok = std::fflush(stdout) == 0 && ok;
-  std::fclose(out->spool);
-  out->spool = nullptr;
-  return ok;
+  errno = 0;
+  *wav = sf_open(out.writePath.c_str(), SFM_WRITE, &format);
+  if (!*wav) *error = out.name + ": cannot write it (" + sf_strerror(nullptr) + ")";
+  return *wav != nullptr;
 }
 
 // The bytes of sound that last as long as the video, in whole sample frames.
@@ -128,30 +73,26 @@ uint64_t VideoLengthBytes(const Vexo* v, const TrackAudio& track) {
   return bytes - bytes % track.frameBytes;
 }
 
-// Decodes frames 0 to frameCount - 1 of the open video into the WAV file.
-int Extract(const AudioArguments& args, Vexo* v) {
+// Decodes frames 0 to frameCount - 1 of the open video into the WAV file. Pictures are
+// decoded too, so that a damaged frame ends this command where it ends every other.
+int Extract(const AudioArguments& args, Vexo* v, SNDFILE* wav, std::string* damage) {
   const VideoArguments& video = args.video;
-  const uint32_t info = v->trackInfo[args.track];
-  if (!TrackUsable(info))
-    return ReportVideoError("audio", video, "track " + std::to_string(args.track) + " is not a usable sound track");
   TrackAudio track;
+  PictureBuffer picture;
+  std::string problem;
+  if (!AttachPictureBuffer(v, &picture, &problem)) return ReportVideoError("audio", video, problem);
   if (!OpenTrackAudio(&track, v, args.track)) {
     CloseTrackAudio(&track);
+    DetachPictureBuffer(v, &picture);
     return ReportVideoError("audio", video, "out of memory");
   }
-  if (args.videoLength && v->frameTime == 0) {
-    CloseTrackAudio(&track);
-    return ReportVideoError("audio", video, "the video is unpaced: it has no length to cut the sound to");
-  }
-  std::string error;
-  WavOutput output;
-  int status = OpenWav(args, info, &output, &error) ? 0 : ReportVideoError("audio", video, error);
-  SNDFILE* wav = output.wav;
+  int status = 0;
   uint64_t room = args.videoLength ? VideoLengthBytes(v, track) : UINT64_MAX;  // bytes still to write
   std::vector<uint8_t> pending;  // decoded bytes not yet written: part of a sample frame
   for (uint32_t k = 0; status == 0 && k < v->frameCount; ++k) {
+    if (!v->readFailed) VexoDecodeFrame(v);
     if (v->readFailed) {
-      status = ReportVideoError("audio", video, DecodeStopReason(v) + "; " + args.out + " holds the sound before it");
+      *damage = DecodeStopReason(v);
       break;
     }
     if (const uint8_t* chunk = v->soundChunks[args.track]) {
@@ -160,8 +101,9 @@ int Extract(const AudioArguments& args, Vexo* v) {
       pending.insert(pending.end(), track.output.begin(), track.output.end());
       const sf_count_t bytes = sf_count_t(pending.size() - pending.size() % track.frameBytes);
       const sf_count_t kept = sf_count_t(std::min<uint64_t>(uint64_t(bytes), room));
+      errno = 0;
       if (kept && sf_write_raw(wav, pending.data(), kept) != kept)
-        status = ReportVideoError("audio", video, "cannot write " + args.out + " (" + sf_strerror(wav) + ")");
+        status = ReportVideoError("audio", video, args.out + ": " + WithReason("cannot write it"));
       room -= uint64_t(kept);
       pending.erase(pending.begin(), pending.begin() + bytes);
     }
@@ -173,20 +115,51 @@ int Extract(const AudioArguments& args, Vexo* v) {
                  video.path.c_str(),
                  track.cutChunks,
                  track.ringSize);
-  if (!CloseWav(&output) && status == 0) status = ReportVideoError("audio", video, "cannot write the sound to stdout");
   CloseTrackAudio(&track);
+  DetachPictureBuffer(v, &picture);
   return status;
+}
+
+// Checks the track, writes the WAV file and puts it in place; a damaged frame leaves the
+// sound before it written and is reported.
+int WriteTrack(const AudioArguments& args, Vexo* v) {
+  const VideoArguments& video = args.video;
+  if (!TrackUsable(v->trackInfo[args.track]))
+    return ReportVideoError("audio", video, "track " + std::to_string(args.track) + " is not a usable sound track");
+  if (args.videoLength && v->frameTime == 0)
+    return ReportVideoError("audio", video, "the video is unpaced: it has no length to cut the sound to");
+  OutputFile out;
+  std::string error;
+  if (!BeginOutputFile(args.out, {video.path}, OutputStdout::kAllowed, &out, &error))
+    return ReportVideoError("audio", video, error);
+  SNDFILE* wav = nullptr;
+  if (!OpenWav(out, v->trackInfo[args.track], &wav, &error)) {
+    AbandonOutputFile(&out);
+    return ReportVideoError("audio", video, error);
+  }
+  std::string damage;
+  int status = Extract(args, v, wav, &damage);
+  errno = 0;
+  if (sf_close(wav) != 0 && status == 0)
+    status = ReportVideoError("audio", video, args.out + ": " + WithReason("cannot write it"));
+  if (status == 0 && !CommitOutputFile(&out, &error)) status = ReportVideoError("audio", video, error);
+  if (status != 0) {
+    AbandonOutputFile(&out);
+    return status;
+  }
+  if (!damage.empty()) return ReportVideoError("audio", video, damage + "; " + args.out + " holds the sound before it");
+  return 0;
 }
 
 }  // namespace
 
 int RunAudioCommand(int argc, char** argv) {
   AudioArguments args;
-  bool helpShown = false;
-  if (Parse(argc, argv, &args, &helpShown)) return helpShown ? 0 : 1;
+  int status;
+  if (!Parse(argc, argv, &args, &status)) return status;
   VideoSource source;
   if (!OpenVideoSource("audio", args.video, 0, &source)) return 1;
-  const int status = Extract(args, source.vexo);
+  status = WriteTrack(args, source.vexo);
   CloseVideoSource(&source);
   return status;
 }

@@ -1,6 +1,7 @@
 // Decoding one track's sound chunks as the player's feed does, into PCM.
 #include "tools/vexotool/audio/track_audio.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "decode/dpcm.h"
@@ -37,7 +38,8 @@ bool OpenTrackAudio(TrackAudio* a, const Vexo* v, int t) {
     a->dpcmScratch = AllocAligned(DPCM_SCRATCH_SIZE);
     if (!a->dpcmScratch) return false;
   }
-  a->output.reserve(a->ringSize + (a->transform ? a->transform->blockBytes : 0));
+  // Room for usual chunks; a larger one grows it (a header's rate can make the ring huge).
+  a->output.reserve(std::min<uint32_t>(a->ringSize, 1u << 20) + (a->transform ? a->transform->blockBytes : 0));
   return true;
 }
 

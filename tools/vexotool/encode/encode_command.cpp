@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -11,31 +12,38 @@
 
 #include "tools/vexotool/commands.h"
 #include "tools/vexotool/encode/encoder.h"
-#include "tools/vexotool/encode/output_file.h"
+#include "tools/vexotool/encode/still_frames.h"
 #include "tools/vexotool/options.h"
+#include "tools/vexotool/output/output_file.h"
 
 namespace {
 
 const char kHelp[] =
     "usage: vexotool encode --out FILE.vxo [options] FRAME...\n"
     "Makes a Vexo file from PNG pictures and sound files.\n"
-    "  FRAME: PNG files or directories of PNG files (numbers in names sorted by value), all the same size\n"
-    "  --out FILE.vxo         the file to write; replaced only when the encode succeeds\n"
+    "  FRAME: PNG files or directories of PNG files (numbers in names sorted by value), all the same size;\n"
+    "         none with --track: a sound-only video (a small still picture, frames at the frame rate)\n"
+    "  --out FILE.vxo         the file to write, replaced only when the encode succeeds (a file: not - or a device)\n"
     "  --version 2|4          file version (default 4)\n"
     "  --fps F                frames per second, 0.001 to 100000 (default 15)\n"
-    "  --frame-time-ms N      milliseconds per frame, 0.01 to 1000000\n"
+    "  --frame-time-ms N      milliseconds per frame, 0.01 to 1000000 (instead of --fps)\n"
     "  --ring                 add a ring frame for seamless looping\n"
     "  --interlace            store every second line, shown interlaced\n"
     "  --double               store every second line, shown doubled\n"
     "  --palette per-video|adaptive   palette of RGB pictures (default per-video)\n"
     "  --dither               error diffusion when quantising RGB pictures\n"
-    "  --lossy N              merge blocks within N per colour component into skips or fills\n"
+    "  --lossy N              merge blocks within N (0 to 255, default 0) per colour component into skips or fills\n"
     "  --track T:FILE[:CODEC[:QUALITY]]   sound track T (0-6); CODEC pcm, dpcm, dct or rdft\n"
     "                         (default pcm); QUALITY 1-10 for dct and rdft (default 5)\n"
-    "  --quiet                no progress lines\n"
-    "Options may also be written --name=value.\n";
+    "  --quiet                no progress lines (they are shown only on a terminal)\n"
+    "Numbers are decimal; options may also be written --name=value; -- ends the options.\n";
 
 int Usage(const char* problem) { return OptionError("encode", problem); }
+
+int Fail(const std::string& problem) {
+  std::fprintf(stderr, "vexotool encode: %s\n", problem.c_str());
+  return 1;
+}
 
 // Plain decimal numbers only: no blanks, no units, no hexadecimal or exponents.
 bool IsPlainNumber(const char* s, bool fraction) {
@@ -173,116 +181,102 @@ void PrintSummary(const EncodeSummary& s, const std::string& out) {
   for (const std::string& note : s.notes) std::printf("  note: %s\n", note.c_str());
 }
 
+const OptionTable kTable{"encode",
+                         kHelp,
+                         {{"--out", OptionKind::kText},
+                          {"--version", OptionKind::kChoice, "version", 0, 0, "2|4"},
+                          {"--fps", OptionKind::kText, nullptr, 0, 0, nullptr, "--frame-time-ms"},
+                          {"--frame-time-ms", OptionKind::kText},
+                          {"--ring"},
+                          {"--interlace", OptionKind::kFlag, nullptr, 0, 0, nullptr, "--double"},
+                          {"--double"},
+                          {"--palette", OptionKind::kChoice, "palette", 0, 0, "per-video|adaptive"},
+                          {"--dither"},
+                          {"--lossy", OptionKind::kNumber, "lossy", 0, 255},
+                          {"--track", OptionKind::kText, nullptr, 0, 0, nullptr, nullptr, true},
+                          {"--quiet"}},
+                         0,
+                         SIZE_MAX,
+                         "frame"};
+
+// The options beyond what the table checks; 0 to go on, else the exit status.
+int ReadOptions(const ParsedOptions& given, EncodeOptions* options) {
+  options->version = given.Text("--version", "4") == "2" ? 2 : 4;
+  if (given.Has("--fps")) {
+    double fps;
+    if (!ParseDecimal(given.Text("--fps").c_str(), 0.001, 100000, &fps))
+      return Usage("--fps takes frames per second, a number from 0.001 to 100000");
+    options->frameRate = -static_cast<int32_t>(std::lround(100000.0 / fps));
+  }
+  if (given.Has("--frame-time-ms")) {
+    double ms;
+    if (!ParseDecimal(given.Text("--frame-time-ms").c_str(), 0.01, 1000000, &ms))
+      return Usage("--frame-time-ms takes milliseconds, a number from 0.01 to 1000000");
+    // Whole milliseconds are stored as such, others in 10-microsecond units.
+    const long ticks = std::lround(ms * 100);
+    options->frameRate = ticks % 100 == 0 ? static_cast<int32_t>(ticks / 100) : -static_cast<int32_t>(ticks);
+  }
+  options->ring = given.Has("--ring");
+  options->interlace = given.Has("--interlace");
+  options->doubled = given.Has("--double");
+  options->adaptivePalette = given.Text("--palette") == "adaptive";
+  options->dither = given.Has("--dither");
+  options->lossy = int(given.Number("--lossy", 0));
+  if (given.Has("--quiet")) options->progress = false;
+  for (const std::string& spec : given.All("--track")) {
+    TrackRequest t;
+    std::string problem;
+    if (!ParseTrack(spec, &t, &problem)) return Usage(("--track " + spec + ": " + problem).c_str());
+    for (const TrackRequest& other : options->tracks)
+      if (other.index == t.index) return Usage(("track " + std::to_string(t.index) + " is given twice").c_str());
+    options->tracks.push_back(t);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int RunEncodeCommand(int argc, char** argv) {
-  const std::vector<std::string> args = SplitOptionValues(argc, argv);
-  if (args.empty()) {
+  if (argc == 0) {
     std::fputs(kHelp, stderr);
     return 1;
   }
-  if (AsksForHelp(args)) {
-    std::fputs(kHelp, stdout);
-    return 0;
-  }
-  argc = int(args.size());
+  ParsedOptions given;
+  int status;
+  if (!ParseOptions(kTable, argc, argv, &given, &status)) return status;
   EncodeOptions options;
   options.progress = isatty(STDERR_FILENO) == 1;
-  std::string out;
-  std::vector<std::string> inputs;
-  bool paceSet = false;
-  for (int i = 0; i < argc; ++i) {
-    const std::string& a = args[i];
-    const bool hasValue = i + 1 < argc;
-    long n;
-    if (a == "--out" && hasValue) {
-      out = args[++i].c_str();
-    } else if (a == "--version" && hasValue) {
-      if (!ParseInt(args[++i].c_str(), 2, 4, &n) || n == 3) return Usage("--version takes 2 or 4");
-      options.version = static_cast<int>(n);
-    } else if (a == "--fps" && hasValue) {
-      double fps;
-      if (!ParseDecimal(args[++i].c_str(), 0.001, 100000, &fps))
-        return Usage("--fps takes frames per second, a number from 0.001 to 100000");
-      if (paceSet) return Usage("give --fps or --frame-time-ms, not both");
-      options.frameRate = -static_cast<int32_t>(std::lround(100000.0 / fps));
-      paceSet = true;
-    } else if (a == "--frame-time-ms" && hasValue) {
-      double ms;
-      if (!ParseDecimal(args[++i].c_str(), 0.01, 1000000, &ms))
-        return Usage("--frame-time-ms takes milliseconds, a number from 0.01 to 1000000");
-      if (paceSet) return Usage("give --fps or --frame-time-ms, not both");
-      // Whole milliseconds are stored as such, others in 10-microsecond units.
-      const long ticks = std::lround(ms * 100);
-      options.frameRate = ticks % 100 == 0 ? static_cast<int32_t>(ticks / 100) : -static_cast<int32_t>(ticks);
-      paceSet = true;
-    } else if (a == "--ring") {
-      options.ring = true;
-    } else if (a == "--interlace") {
-      options.interlace = true;
-    } else if (a == "--double") {
-      options.doubled = true;
-    } else if (a == "--palette" && hasValue) {
-      std::string p = args[++i].c_str();
-      if (p == "per-video")
-        options.adaptivePalette = false;
-      else if (p == "adaptive")
-        options.adaptivePalette = true;
-      else
-        return Usage("--palette takes per-video or adaptive");
-    } else if (a == "--quiet") {
-      options.progress = false;
-    } else if (a == "--dither") {
-      options.dither = true;
-    } else if (a == "--lossy" && hasValue) {
-      if (!ParseInt(args[++i].c_str(), 0, 255, &n)) return Usage("--lossy takes 0 to 255");
-      options.lossy = static_cast<int>(n);
-    } else if (a == "--track" && hasValue) {
-      TrackRequest t;
-      std::string problem;
-      const std::string spec = args[++i].c_str();
-      if (!ParseTrack(spec, &t, &problem)) return Usage(("--track " + spec + ": " + problem).c_str());
-      options.tracks.push_back(t);
-    } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
-      return Usage(("unknown or incomplete option " + a).c_str());
-    } else {
-      inputs.push_back(a);
-    }
-  }
+  if (const int problem = ReadOptions(given, &options)) return problem;
+  const std::string out = given.Text("--out");
+  const std::vector<std::string>& inputs = given.files;
   if (out.empty()) return Usage("--out is required");
-  if (options.interlace && options.doubled) return Usage("--interlace and --double exclude each other");
-  if (options.tracks.size() > 7) return Usage("at most seven tracks");
   std::string error;
-  OutputFile output;
-  if (!BeginOutputFile(out, &output, &error)) {
-    std::fprintf(stderr, "vexotool encode: %s\n", error.c_str());
-    return 1;
-  }
-  auto fail = [&output, &out](std::string problem) {
-    AbandonOutputFile(&output);
-    // Messages name the output file, not its temporary.
-    for (size_t at; (at = problem.find(output.writePath)) != std::string::npos;)
-      problem.replace(at, output.writePath.size(), out);
-    std::fprintf(stderr, "vexotool encode: %s\n", problem.c_str());
-    return 1;
-  };
   std::vector<std::string> files;
   for (const std::string& in : inputs) {
     std::error_code ec;
     if (std::filesystem::is_directory(in, ec)) {
-      if (!ListPngFiles(in, &files, &error)) return fail(error);
+      if (!ListPngFiles(in, &files, &error)) return Fail(error);
     } else {
       files.push_back(in);
     }
   }
-  if (files.empty()) {
+  if (files.empty() && options.tracks.empty()) return Usage("no frames given (and no --track for a sound-only video)");
+  std::vector<std::string> read = files;
+  for (const TrackRequest& t : options.tracks) read.push_back(t.path);
+  OutputFile output;
+  if (!BeginOutputFile(out, read, OutputStdout::kRefused, &output, &error)) return Fail(error);
+  auto fail = [&output, &out](std::string problem) {
     AbandonOutputFile(&output);
-    return Usage("no frames given");
-  }
+    // Messages name the output file, not its temporary.
+    for (size_t at = 0; (at = problem.find(output.writePath, at)) != std::string::npos; at += out.size())
+      problem.replace(at, output.writePath.size(), out);
+    return Fail(problem);
+  };
   FrameSource source;
   source.count = files.size();
   source.names = files;
   source.load = [&files](size_t k, InputImage* image, std::string* err) { return LoadPng(files[k], image, err); };
+  if (files.empty() && !StillFramesForSound(options, &source, &error)) return fail(error);
   EncodeSummary summary;
   if (!EncodeVexo(options, source, output.writePath, &summary, &error)) return fail(error);
   if (!CommitOutputFile(&output, &error)) return fail(error);

@@ -64,6 +64,14 @@ void StorePicture(const uint8_t* indices, int width, int height, bool halfLines,
   }
 }
 
+// The picture's pixels as RGB: its own, or an indexed picture's through its palette into `rgb`.
+const uint8_t* RgbPixels(const InputImage& image, std::vector<uint8_t>* rgb) {
+  if (!image.indexed) return image.pixels.data();
+  rgb->resize(image.pixels.size() * 3);
+  for (size_t i = 0; i < image.pixels.size(); ++i) std::memcpy(&(*rgb)[3 * i], image.palette + 3 * image.pixels[i], 3);
+  return rgb->data();
+}
+
 std::string PictureName(const FrameSource& source, size_t k) {
   return k < source.names.size() ? source.names[k] : "picture " + std::to_string(k);
 }
@@ -117,28 +125,25 @@ bool Encode(const EncodeOptions& options, const FrameSource& source, const std::
     summary->notes.push_back("picture padded to whole 4x4 blocks");
 
   Progress progress{options.progress};
-  // Colour reduction for RGB input: one palette for the video, made from up to 300
-  // pictures spread over it, or (adaptive) a new one whenever the colours drift.
+  // Colour reduction for RGB input: one palette for the video, made from every picture
+  // (exact when they use 256 colours or fewer at 6 bits a channel); a picture whose
+  // colours it lacks gets a palette of its own when that one can be exact, or (adaptive)
+  // whenever the colours drift.
   ColourMapper mapper;
   uint8_t palette6[kPaletteBytes] = {};
   double paletteError = 0;
+  int largestError = 0;
+  size_t largestErrorFrame = 0;
   // Indexed pictures are kept as they are; RGB ones (or a sequence that starts with one)
   // are quantised.
   const bool quantise = quantiseAll || !image.indexed;
   if (quantise && !options.adaptivePalette) {
     ColourHistogram histogram;
-    const size_t step = std::max<size_t>(1, source.count / 300);
     std::vector<uint8_t> rgb;
-    for (size_t k = 0; k < source.count; k += step) {
+    for (size_t k = 0; k < source.count; ++k) {
       InputImage pic;
       if (!source.load(k, &pic, error)) return false;
-      if (pic.indexed) {
-        rgb.resize(pic.pixels.size() * 3);
-        for (size_t i = 0; i < pic.pixels.size(); ++i) std::memcpy(&rgb[3 * i], pic.palette + 3 * pic.pixels[i], 3);
-        AddToHistogram(&histogram, rgb.data(), pic.pixels.size());
-      } else {
-        AddToHistogram(&histogram, pic.pixels.data(), pic.pixels.size() / 3);
-      }
+      AddToHistogram(&histogram, RgbPixels(pic, &rgb), pic.indexed ? pic.pixels.size() : pic.pixels.size() / 3);
       progress.Update("palette", k + 1, source.count);
     }
     MakePalette(histogram, palette6);
@@ -169,33 +174,34 @@ bool Encode(const EncodeOptions& options, const FrameSource& source, const std::
       }
       std::memcpy(indices.data(), image.pixels.data(), indices.size());
     } else {
-      const uint8_t* pixels = image.pixels.data();
-      if (image.indexed) {
-        rgb.resize(image.pixels.size() * 3);
-        for (size_t i = 0; i < image.pixels.size(); ++i)
-          std::memcpy(&rgb[3 * i], image.palette + 3 * image.pixels[i], 3);
-        pixels = rgb.data();
-      }
-      if (options.adaptivePalette) {
-        double e = k == 0 ? 0 : MappingError(&mapper, pixels, indices.size());
-        if (k == 0 || e > 2 * paletteError + 100) {
-          ColourHistogram histogram;
-          AddToHistogram(&histogram, pixels, indices.size());
-          uint8_t previous[kPaletteBytes];
-          std::memcpy(previous, palette6, kPaletteBytes);
-          MakePalette(histogram, palette6);
-          if (k > 0) AlignPalette(previous, palette6);
-          SetMapperPalette(&mapper, palette6);
-          paletteError = MappingError(&mapper, pixels, indices.size());
-        }
+      const uint8_t* pixels = RgbPixels(image, &rgb);
+      const std::vector<int> colours = ColoursOf(pixels, indices.size());
+      const bool held = PaletteHoldsAll(colours, palette6);
+      const bool exact = colours.size() <= 256;
+      double e = 0;
+      if (options.adaptivePalette && k > 0 && !held && !exact) e = MappingError(&mapper, pixels, indices.size());
+      if (options.adaptivePalette ? k == 0 || (!held && (exact || e > 2 * paletteError + 100)) : !held && exact) {
+        uint8_t previous[kPaletteBytes];
+        std::memcpy(previous, palette6, kPaletteBytes);
+        ColourHistogram histogram;
+        AddToHistogram(&histogram, pixels, indices.size());
+        MakePalette(histogram, palette6);
+        if (k > 0) AlignPalette(previous, palette6);
+        SetMapperPalette(&mapper, palette6);
+        if (options.adaptivePalette) paletteError = MappingError(&mapper, pixels, indices.size());
       }
       MapPicture(&mapper, pixels, width, height, options.dither, indices.data());
+      const int frameError = LargestColourError(mapper, pixels, indices.data(), indices.size());
+      if (frameError > largestError) largestError = frameError, largestErrorFrame = k;
       std::memcpy(framePalette, palette6, kPaletteBytes);
     }
     StorePicture(indices.data(), width, height, halfLines, storedWidth, storedHeight, stored.data());
     AddVideoFrame(&video, stored.data(), framePalette);
     progress.Update("pictures", k + 1, source.count);
   }
+  if (largestError > 2)
+    summary->notes.push_back("colours changed by up to " + std::to_string(largestError) + "/255 a channel (first in " +
+                             PictureName(source, largestErrorFrame) + "): the pictures use more than 256 colours");
   if (roundedEntries)
     summary->notes.push_back(std::to_string(roundedEntries) +
                              " palette components of the first picture rounded to 6 bits");
@@ -258,14 +264,14 @@ bool Encode(const EncodeOptions& options, const FrameSource& source, const std::
     if (!WriteVexoFrame(&writer, frame, type, FrameHasNoSkip(video, k), error)) return false;
     progress.Update("writing", k + 1, storedFrames);
   }
-  VexoFileHeader header;
-  header.version = options.version;
+  VexoHeader header = NewVexoHeader(options.version);
   header.width = storedWidth;
   header.height = storedHeight;
   header.frameCount = static_cast<uint32_t>(source.count);
   header.frameRate = options.frameRate;
-  header.videoFlags = (options.ring ? 1u : 0u) | (options.interlace ? 2u : 0u) | (options.doubled ? 4u : 0u);
-  for (int k = 0; k < 4; ++k) header.treeSizes[k] = trees.storageSize[k];
+  header.videoFlags = (options.ring ? VIDEO_RING_FRAME : 0) | (options.interlace ? VIDEO_INTERLACED : 0) |
+                      (options.doubled ? VIDEO_DOUBLED : 0);
+  SetTreeSizes(&header, trees.storageSize);
   const double videoSeconds = double(frameTime) * source.count / 100000.0;
   for (const SoundTrackEncoder& t : tracks) {
     char note[160];

@@ -2,6 +2,7 @@
 #include "tools/vexotool/encode/quantiser.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "tools/vexotool/encode/palette_chunk.h"
@@ -76,6 +77,31 @@ int Lookup(ColourMapper* m, const uint8_t* rgb) {
 
 void AddToHistogram(ColourHistogram* h, const uint8_t* rgb, size_t pixels) {
   for (size_t i = 0; i < pixels; ++i) ++h->count[Key(rgb + 3 * i)];
+}
+
+std::vector<int> ColoursOf(const uint8_t* rgb, size_t pixels) {
+  std::vector<int> keys(pixels);
+  for (size_t i = 0; i < pixels; ++i) keys[i] = Key(rgb + 3 * i);
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  return keys;
+}
+
+bool PaletteHoldsAll(const std::vector<int>& colours, const uint8_t* palette6) {
+  int held[256];
+  for (int i = 0; i < 256; ++i) held[i] = palette6[3 * i] << 12 | palette6[3 * i + 1] << 6 | palette6[3 * i + 2];
+  std::sort(held, held + 256);
+  for (const int c : colours)
+    if (!std::binary_search(held, held + 256, c)) return false;
+  return true;
+}
+
+int LargestColourError(const ColourMapper& m, const uint8_t* rgb, const uint8_t* indices, size_t pixels) {
+  int largest = 0;
+  for (size_t i = 0; i < pixels; ++i)
+    for (int c = 0; c < 3; ++c)
+      largest = std::max(largest, std::abs(int(rgb[3 * i + c]) - m.palette8[3 * indices[i] + c]));
+  return largest;
 }
 
 int MakePalette(const ColourHistogram& h, uint8_t* palette6) {

@@ -14,6 +14,10 @@ struct ColourHistogram {
 };
 
 void AddToHistogram(ColourHistogram* h, const uint8_t* rgb, size_t pixels);
+// The different colours of RGB pixels at 6 bits a channel (histogram indices), sorted.
+std::vector<int> ColoursOf(const uint8_t* rgb, size_t pixels);
+// Whether every one of the colours is an entry of the palette (256 x 6-bit RGB).
+bool PaletteHoldsAll(const std::vector<int>& colours, const uint8_t* palette6);
 // Median-cut boxes split at their mean along the widest axis, then k-means passes.
 // Writes 256 entries (unused ones black); returns the number of colours used.
 int MakePalette(const ColourHistogram& h, uint8_t* palette6);
@@ -26,6 +30,8 @@ struct ColourMapper {
 
 void SetMapperPalette(ColourMapper* m, const uint8_t* palette6);
 void MapPicture(ColourMapper* m, const uint8_t* rgb, int width, int height, bool dither, uint8_t* indices);
+// The largest difference in one channel between the pixels and the colours they map to.
+int LargestColourError(const ColourMapper& m, const uint8_t* rgb, const uint8_t* indices, size_t pixels);
 // Mean weighted squared error of mapping the picture (every 7th pixel).
 double MappingError(ColourMapper* m, const uint8_t* rgb, size_t pixels);
 // Reorders `palette6` so that colours also in `previous` keep their index there.

@@ -6,6 +6,7 @@
 
 #include "platform/mul_div.h"
 #include "tools/vexotool/encode/dpcm_encoder.h"
+#include "vexo/header.h"
 
 namespace {
 
@@ -44,12 +45,12 @@ bool PrepareSoundTrack(SoundTrackEncoder* t, const TrackRequest& request, int64_
   const bool transform = request.codec == SoundCodec::kDct || request.codec == SoundCodec::kRdft;
   t->bits = transform ? 16 : t->sound.bits;
   t->bytesPerSecond = uint32_t(t->sound.rate) * t->sound.channels * (t->bits / 8);
-  t->trackInfo = uint32_t(t->sound.rate) | (1u << 30);
-  if (t->sound.channels == 2) t->trackInfo |= 1u << 28;
-  if (t->bits == 16) t->trackInfo |= 1u << 29;
-  if (request.codec != SoundCodec::kPcm) t->trackInfo |= 1u << 31;
-  if (transform) t->trackInfo |= 1u << 27;
-  if (request.codec == SoundCodec::kDct) t->trackInfo |= 1u << 26;
+  t->trackInfo = (uint32_t(t->sound.rate) & TRACK_RATE_MASK) | TRACK_PRESENT;
+  if (t->sound.channels == 2) t->trackInfo |= TRACK_STEREO;
+  if (t->bits == 16) t->trackInfo |= TRACK_16BIT;
+  if (request.codec != SoundCodec::kPcm) t->trackInfo |= TRACK_COMPRESSED;
+  if (transform) t->trackInfo |= TRACK_TRANSFORM;
+  if (request.codec == SoundCodec::kDct) t->trackInfo |= TRACK_DCT;
   if (transform)
     SetUpTransformEncoder(
         &t->transform, t->sound.rate, t->sound.channels, request.codec == SoundCodec::kDct, request.quality);

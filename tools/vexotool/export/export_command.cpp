@@ -6,10 +6,10 @@
 
 #include "app/version.h"
 #include "tools/vexotool/commands.h"
-#include "tools/vexotool/encode/output_file.h"
 #include "tools/vexotool/export/export_arguments.h"
 #include "tools/vexotool/export/export_progress.h"
 #include "tools/vexotool/export/webm_export.h"
+#include "tools/vexotool/output/output_file.h"
 #include "tools/vexotool/video/video_source.h"
 #include "vexo/header.h"
 
@@ -19,13 +19,13 @@ const char kHelp[] =
     "usage: vexotool export FILE --out OUT.webm [--offset N] [--track T] [--scale K] [--quality Q] [--lossless]\n"
     "The video as a WebM file: every frame through its palette as VP9 at the video's frame rate,\n"
     "enlarged with sharp pixels, and one sound track as Opus at 48 kHz, in sync with the pictures.\n"
-    "  --out FILE     the WebM file to write; replaced only when the export succeeds\n"
+    "  --out FILE     the WebM file to write, replaced only when the export succeeds; - writes it to stdout\n"
     "  --track T      the sound track, 0 to 6 (default the clock track: the lowest usable one)\n"
     "  --scale K      enlarge the picture K times, 1 to 8 (default 2 below 400 pixels wide, else 1)\n"
     "  --quality Q    picture quality, 1 (smallest file) to 10 (best), default 6; not with --lossless\n"
     "  --lossless     lossless VP9 (profile 1, 4:4:4 RGB): every pixel exact, larger files\n"
-    "  --offset N     the video starts N bytes into the file (decimal, or hexadecimal after 0x)\n"
-    "Options may also be written --name=value.\n";
+    "  --offset N     the video starts N bytes into the file (default 0)\n"
+    "Numbers are decimal; options may also be written --name=value; -- ends the options.\n";
 
 // Larger enlarged pictures are refused: players are not made for them.
 constexpr uint64_t kLargestSide = 8192;
@@ -62,18 +62,21 @@ int Export(const ExportArguments& args, Vexo* v) {
   settings.writingApp = std::string("vexotool ") + kPlayerVersion;
   settings.outName = args.out;
   OutputFile out;
-  if (!BeginOutputFile(args.out, &out, &problem)) {
+  if (!BeginOutputFile(args.out, {video.path}, OutputStdout::kAllowed, &out, &problem)) {
     std::fprintf(stderr, "vexotool export: %s\n", problem.c_str());
     return 1;
   }
   ExportProgress progress;
   progress.enabled = isatty(STDERR_FILENO) == 1;
-  bool ok = ExportWebm(v, settings, out.writePath, &progress, &problem);
+  std::string damage;
+  bool ok = ExportWebm(v, settings, out.writePath, &progress, &damage, &problem);
   if (ok) ok = CommitOutputFile(&out, &problem);
   if (!ok) {
-    AbandonOutputFile(&out);  // a device or pipe written in place is left as it is
+    AbandonOutputFile(&out);
     return ReportVideoError("export", video, problem);
   }
+  if (!damage.empty())
+    return ReportVideoError("export", video, damage + "; " + args.out + " holds the frames before it");
   return 0;
 }
 

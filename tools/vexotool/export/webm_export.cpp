@@ -1,6 +1,7 @@
 // The export loop: each frame decoded and compressed, its sound resampled and encoded, written in time order.
 #include "tools/vexotool/export/webm_export.h"
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -19,11 +20,19 @@ namespace {
 
 constexpr uint32_t kKeySeconds = 5;  // a key frame at least this often, for seeking
 
-// Frame k's time in whole milliseconds, the file's timestamp unit.
-uint64_t FrameMs(const Vexo* v, uint64_t k) { return (k * v->frameTime + 50) / 100; }
+constexpr uint64_t kPacketNanoseconds = 20000000;  // an Opus packet's sound
+
+// The timestamp unit: milliseconds, or 10 microseconds for frames shorter than a millisecond.
+uint64_t TickNanoseconds(const Vexo* v) { return v->frameTime >= 100 ? 1000000 : 10000; }
+
+// Frame k's time in ticks (whole multiples of 10 microseconds), to the nearest.
+uint64_t FrameTicks(const Vexo* v, uint64_t k, uint64_t tick) {
+  const uint64_t units = tick / 10000;
+  return (k * v->frameTime + units / 2) / units;
+}
 
 struct QueuedFrame {
-  uint64_t ms = 0;
+  uint64_t time = 0;  // in ticks
   Vp9Frame frame;
 };
 
@@ -36,7 +45,8 @@ struct Export {
   OpusTrack opus;
   WebmWriter* writer = nullptr;
   bool sound = false;
-  std::string name;  // the output as messages name it
+  std::string name;   // the output as messages name it
+  uint64_t tick = 0;  // nanoseconds a timestamp counts
   std::vector<float> taken, resampled;
   std::deque<QueuedFrame> frames;   // encoded, not yet written
   std::vector<OpusPacket> packets;  // encoded, not yet written
@@ -68,7 +78,9 @@ bool Open(Vexo* v, const ExportSettings& s, const std::string& path, Export* e, 
   tracks.height = v->height * s.scale;
   tracks.frameNanoseconds = uint64_t(v->frameTime) * 10000;
   tracks.lossless = s.lossless;
-  tracks.durationMs = double(v->frameCount) * v->frameTime / 100.0;
+  tracks.tickNanoseconds = TickNanoseconds(v);
+  tracks.durationTicks = double(v->frameCount) * v->frameTime * 10000.0 / double(tracks.tickNanoseconds);
+  e->tick = tracks.tickNanoseconds;
   tracks.writingApp = s.writingApp;
   if (s.track >= 0) {
     e->sound = true;
@@ -89,12 +101,17 @@ bool Open(Vexo* v, const ExportSettings& s, const std::string& path, Export* e, 
   return e->writer != nullptr;
 }
 
-// Encodes the sound up to the sample frame `end` of the source into packets.
+// Encodes the sound up to the sample frame `end` of the source into packets, a second at
+// a time, so that the silence of a long frame is never held whole.
 bool EncodeSound(Export* e, uint64_t end, std::string* error) {
-  TakeSound(&e->layout, end, &e->taken);
-  e->resampled.clear();
-  Resample(&e->resampler, e->taken.data(), e->taken.size() / e->layout.channels, &e->resampled);
-  return EncodeOpusSound(&e->opus, e->resampled.data(), e->resampled.size() / e->layout.channels, &e->packets, error);
+  while (e->layout.start < end) {
+    TakeSound(&e->layout, std::min<uint64_t>(end, e->layout.start + std::max(e->layout.rate, 1u)), &e->taken);
+    e->resampled.clear();
+    Resample(&e->resampler, e->taken.data(), e->taken.size() / e->layout.channels, &e->resampled);
+    if (!EncodeOpusSound(&e->opus, e->resampled.data(), e->resampled.size() / e->layout.channels, &e->packets, error))
+      return false;
+  }
+  return true;
 }
 
 // Writes the queued frames and packets in time order (a frame before a packet of the same
@@ -107,13 +124,14 @@ bool WriteInOrder(Export* e, bool end, std::string* error) {
     const bool frame = frames < e->frames.size(), packet = packets < e->packets.size();
     if (!end && (!frame || (e->sound && !packet))) break;
     if (!frame && !packet) break;
-    if (frame && (!packet || e->frames[frames].ms <= e->packets[packets].index * 20)) {
+    const uint64_t packetTicks = kPacketNanoseconds / e->tick;
+    if (frame && (!packet || e->frames[frames].time <= e->packets[packets].index * packetTicks)) {
       const QueuedFrame& f = e->frames[frames++];
-      ok = WriteWebmVideo(e->writer, f.ms, f.frame.data.data(), f.frame.data.size(), f.frame.key, error);
+      ok = WriteWebmVideo(e->writer, f.time, f.frame.data.data(), f.frame.data.size(), f.frame.key, error);
     } else {
       const OpusPacket& p = e->packets[packets++];
       const uint64_t discard = p.index + 1 == e->opus.packets ? e->lastPacketDiscard : 0;
-      ok = WriteWebmSound(e->writer, p.index * 20, p.data.data(), p.data.size(), discard, error);
+      ok = WriteWebmSound(e->writer, p.index * packetTicks, p.data.data(), p.data.size(), discard, error);
     }
   }
   e->frames.erase(e->frames.begin(), e->frames.begin() + ptrdiff_t(frames));
@@ -122,17 +140,18 @@ bool WriteInOrder(Export* e, bool end, std::string* error) {
   return ok;
 }
 
-bool Run(Vexo* v, const ExportSettings& s, ExportProgress* progress, Export* e, std::string* error) {
+bool Run(Vexo* v, const ExportSettings& s, ExportProgress* progress, Export* e, std::string* damage,
+         std::string* error) {
   const IndexedPicture picture{e->picture.pixels, e->picture.width, e->picture.height, v->palette};
   for (uint32_t k = 0; k < v->frameCount; ++k) {
     if (e->sound && !v->readFailed) PlaceSoundChunk(&e->layout, k, v->soundChunks[s.track]);
     if (!v->readFailed) VexoDecodeFrame(v);
     if (v->readFailed) {
-      *error = DecodeStopReason(v);
-      return false;
+      *damage = DecodeStopReason(v);  // the frames before it are finished as usual
+      break;
     }
     e->frames.emplace_back();
-    e->frames.back().ms = FrameMs(v, k);
+    e->frames.back().time = FrameTicks(v, k, e->tick);
     if (!EncodeVp9Frame(&e->video, picture, k, &e->frames.back().frame, error)) return false;
     if (e->sound && !EncodeSound(e, FrameSoundStart(e->layout, k + 1), error)) return false;
     if (!WriteInOrder(e, false, error)) return false;
@@ -159,10 +178,10 @@ bool Run(Vexo* v, const ExportSettings& s, ExportProgress* progress, Export* e, 
 }  // namespace
 
 bool ExportWebm(Vexo* v, const ExportSettings& s, const std::string& path, ExportProgress* progress,
-                std::string* error) {
+                std::string* damage, std::string* error) {
   Export e;
   e.name = s.outName;
-  const bool ok = Open(v, s, path, &e, error) && Run(v, s, progress, &e, error);
+  const bool ok = Open(v, s, path, &e, error) && Run(v, s, progress, &e, damage, error);
   EndExportProgress(progress);
   Release(v, &e);
   return ok;

@@ -16,5 +16,7 @@ struct ExportSettings {
 };
 
 // v: open, paced, at frame 0. Writes `path`; on failure says why (the file is left to the caller).
+// A damaged frame ends the video there: the frames before it are written, and *damage says
+// which frame and why.
 bool ExportWebm(Vexo* v, const ExportSettings& settings, const std::string& path, ExportProgress* progress,
-                std::string* error);
+                std::string* damage, std::string* error);

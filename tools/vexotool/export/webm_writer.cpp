@@ -20,6 +20,7 @@
 #include <matroska/KaxTracks.h>
 
 #include <exception>
+#include <algorithm>
 #include <memory>
 
 #include "tools/vexotool/export/ebml_file.h"
@@ -29,12 +30,11 @@ using namespace libmatroska;
 
 namespace {
 
-constexpr uint64_t kTimestampScale = 1000000;  // nanoseconds: timestamps count milliseconds
-constexpr uint64_t kLongestCluster = 30000;    // ms; block times are 16-bit offsets from the cluster's
-constexpr uint64_t kSeekHeadRoom = 160;        // bytes kept for the seek head before the info
+constexpr uint64_t kLongestClusterNs = 30000000000;  // block times are 16-bit offsets from the cluster's
+constexpr uint64_t kSeekHeadRoom = 160;              // bytes kept for the seek head before the info
 
 struct CuePoint {
-  uint64_t ms, position;
+  uint64_t time, position;
 };
 
 }  // namespace
@@ -47,7 +47,9 @@ struct WebmWriter {
   KaxTrackEntry* video = nullptr;
   KaxTrackEntry* sound = nullptr;
   std::unique_ptr<KaxCluster> cluster;
-  uint64_t clusterMs = 0;
+  uint64_t tick = 1000000;      // nanoseconds a timestamp counts
+  uint64_t longestCluster = 0;  // in ticks
+  uint64_t clusterTime = 0;
   KaxCues noCues;  // what KaxCluster::Render asks for; the cues are made from `cues`
   std::vector<CuePoint> cues;
   bool clusterKey = false;
@@ -73,15 +75,15 @@ void WriteHead(WebmWriter* w, const WebmTracks& t) {
   w->seekRoom.Render(w->file);
 
   KaxInfo& info = GetChild<KaxInfo>(w->segment);
-  GetChild<KaxTimecodeScale>(info).SetValue(kTimestampScale);
-  GetChild<KaxDuration>(info).SetValue(t.durationMs);
+  GetChild<KaxTimecodeScale>(info).SetValue(w->tick);
+  GetChild<KaxDuration>(info).SetValue(t.durationTicks);
   GetChild<KaxMuxingApp>(info).SetValueUTF8(t.writingApp);
   GetChild<KaxWritingApp>(info).SetValueUTF8(t.writingApp);
   info.Render(w->file);
 
   KaxTracks& tracks = GetChild<KaxTracks>(w->segment);
   KaxTrackEntry& video = GetChild<KaxTrackEntry>(tracks);
-  video.SetGlobalTimecodeScale(kTimestampScale);
+  video.SetGlobalTimecodeScale(w->tick);
   GetChild<KaxTrackNumber>(video).SetValue(1);
   GetChild<KaxTrackUID>(video).SetValue(1);
   GetChild<KaxTrackType>(video).SetValue(track_video);
@@ -97,7 +99,7 @@ void WriteHead(WebmWriter* w, const WebmTracks& t) {
   w->video = &video;
   if (t.sound) {
     KaxTrackEntry& sound = AddNewChild<KaxTrackEntry>(tracks);
-    sound.SetGlobalTimecodeScale(kTimestampScale);
+    sound.SetGlobalTimecodeScale(w->tick);
     GetChild<KaxTrackNumber>(sound).SetValue(2);
     GetChild<KaxTrackUID>(sound).SetValue(2);
     GetChild<KaxTrackType>(sound).SetValue(track_audio);
@@ -117,36 +119,36 @@ void WriteHead(WebmWriter* w, const WebmTracks& t) {
 void EndCluster(WebmWriter* w) {
   if (!w->cluster) return;
   w->cluster->Render(w->file, w->noCues);
-  if (w->clusterKey) w->cues.push_back({w->clusterMs, w->segment.GetRelativePosition(*w->cluster)});
+  if (w->clusterKey) w->cues.push_back({w->clusterTime, w->segment.GetRelativePosition(*w->cluster)});
   w->cluster.reset();
 }
 
-void BeginCluster(WebmWriter* w, uint64_t ms, bool key) {
+void BeginCluster(WebmWriter* w, uint64_t time, bool key) {
   EndCluster(w);
   w->cluster = std::make_unique<KaxCluster>();
   w->cluster->SetParent(w->segment);
-  w->cluster->InitTimecode(ms, kTimestampScale);
-  GetChild<KaxClusterTimecode>(*w->cluster).SetValue(ms);
-  w->clusterMs = ms;
+  w->cluster->InitTimecode(time, w->tick);
+  GetChild<KaxClusterTimecode>(*w->cluster).SetValue(time);
+  w->clusterTime = time;
   w->clusterKey = key;
 }
 
-void AddBlock(WebmWriter* w, const KaxTrackEntry& track, uint64_t ms, const uint8_t* data, size_t size, bool key,
+void AddBlock(WebmWriter* w, const KaxTrackEntry& track, uint64_t time, const uint8_t* data, size_t size, bool key,
               uint64_t discardNanoseconds) {
-  if (!w->cluster || ms >= w->clusterMs + kLongestCluster) BeginCluster(w, ms, false);
+  if (!w->cluster || time >= w->clusterTime + w->longestCluster) BeginCluster(w, time, false);
   auto* frame = new DataBuffer(const_cast<binary*>(data), uint32(size), nullptr, true);
   if (discardNanoseconds) {
     auto* group = new KaxBlockGroup;
     w->cluster->PushElement(*group);
     group->SetParent(*w->cluster);
-    group->AddFrame(track, ms * kTimestampScale, *frame, LACING_NONE);
+    group->AddFrame(track, time * w->tick, *frame, LACING_NONE);
     GetChild<KaxDiscardPadding>(*group).SetValue(int64(discardNanoseconds));
     return;
   }
   auto* block = new KaxSimpleBlock;
   w->cluster->PushElement(*block);
   block->SetParent(*w->cluster);
-  block->AddFrame(track, ms * kTimestampScale, *frame, LACING_NONE);
+  block->AddFrame(track, time * w->tick, *frame, LACING_NONE);
   block->SetKeyframe(key);
 }
 
@@ -156,7 +158,8 @@ bool Run(WebmWriter* w, Step step, std::string* error) {
   try {
     step();
   } catch (const std::exception& e) {
-    *error = std::string("cannot write it (") + e.what() + ")";
+    // A failed write throws from libebml; the file's own record says why.
+    if (!Failed(w, error)) *error = std::string("cannot write it (") + e.what() + ")";
     return false;
   }
   return !Failed(w, error);
@@ -166,7 +169,9 @@ bool Run(WebmWriter* w, Step step, std::string* error) {
 
 WebmWriter* OpenWebmWriter(const std::string& path, const WebmTracks& tracks, std::string* error) {
   auto* w = new WebmWriter(path);
-  w->noCues.SetGlobalTimecodeScale(kTimestampScale);
+  w->tick = tracks.tickNanoseconds;
+  w->longestCluster = std::min<uint64_t>(kLongestClusterNs / w->tick, 32767);
+  w->noCues.SetGlobalTimecodeScale(w->tick);
   if (Failed(w, error) || !Run(
                               w, [&] { WriteHead(w, tracks); }, error)) {
     delete w;
@@ -175,20 +180,20 @@ WebmWriter* OpenWebmWriter(const std::string& path, const WebmTracks& tracks, st
   return w;
 }
 
-bool WriteWebmVideo(WebmWriter* w, uint64_t ms, const uint8_t* data, size_t size, bool key, std::string* error) {
+bool WriteWebmVideo(WebmWriter* w, uint64_t time, const uint8_t* data, size_t size, bool key, std::string* error) {
   return Run(
       w,
       [&] {
-        if (key) BeginCluster(w, ms, true);
-        AddBlock(w, *w->video, ms, data, size, key, 0);
+        if (key) BeginCluster(w, time, true);
+        AddBlock(w, *w->video, time, data, size, key, 0);
       },
       error);
 }
 
-bool WriteWebmSound(WebmWriter* w, uint64_t ms, const uint8_t* data, size_t size, uint64_t discardNanoseconds,
+bool WriteWebmSound(WebmWriter* w, uint64_t time, const uint8_t* data, size_t size, uint64_t discardNanoseconds,
                     std::string* error) {
   return Run(
-      w, [&] { AddBlock(w, *w->sound, ms, data, size, true, discardNanoseconds); }, error);
+      w, [&] { AddBlock(w, *w->sound, time, data, size, true, discardNanoseconds); }, error);
 }
 
 bool FinishWebmWriter(WebmWriter* w, std::string* error) {
@@ -197,10 +202,10 @@ bool FinishWebmWriter(WebmWriter* w, std::string* error) {
       [&] {
         EndCluster(w);
         KaxCues cues;
-        cues.SetGlobalTimecodeScale(kTimestampScale);
+        cues.SetGlobalTimecodeScale(w->tick);
         for (const CuePoint& c : w->cues) {
           KaxCuePoint& point = AddNewChild<KaxCuePoint>(cues);
-          GetChild<KaxCueTime>(point).SetValue(c.ms);
+          GetChild<KaxCueTime>(point).SetValue(c.time);
           KaxCueTrackPositions& at = GetChild<KaxCueTrackPositions>(point);
           GetChild<KaxCueTrack>(at).SetValue(1);
           GetChild<KaxCueClusterPosition>(at).SetValue(c.position);

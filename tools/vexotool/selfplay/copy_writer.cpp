@@ -1,18 +1,14 @@
 // Writing a self-playing copy through a temporary file: the player, its patched blocks, the video.
 #include "tools/vexotool/selfplay/copy_writer.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "app/preset_field.h"
-#include "platform/file_system.h"
 #include "resources/resource_layout.h"
+#include "tools/vexotool/output/output_file.h"
 
 namespace {
 
@@ -32,24 +28,14 @@ bool WriteAt(FILE* to, uint64_t at, const char* bytes, size_t size) {
   return std::fseek(to, long(at), SEEK_SET) == 0 && std::fwrite(bytes, 1, size, to) == size;
 }
 
-// The directory part of OUT and a hidden temporary name in it.
-std::string TemporaryTemplate(const std::string& out) {
-  const size_t slash = out.rfind('/');
-  const std::string dir = slash == std::string::npos ? "" : out.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? out : out.substr(slash + 1);
-  return dir + "." + name + ".XXXXXX";
-}
-
 }  // namespace
 
 bool WriteSelfPlayingCopy(const CopyPlan& plan, std::string* problem) {
-  std::string temporary = TemporaryTemplate(plan.out);
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    *problem = std::string("cannot create a file beside it (") + std::strerror(errno) + ")";
+  OutputFile out;
+  if (!BeginOutputFile(plan.out, {plan.player, plan.video}, OutputStdout::kRefused, &out, problem, int(plan.mode)))
     return false;
-  }
-  FILE* to = fdopen(fd, "wb");
+  errno = 0;
+  FILE* to = std::fopen(out.writePath.c_str(), "r+b");
   char prefix[kStringResource1Size];
   char preset[kPresetFieldSize] = {};
   std::memset(prefix, '~', sizeof prefix);
@@ -60,16 +46,13 @@ bool WriteSelfPlayingCopy(const CopyPlan& plan, std::string* problem) {
   bool ok = to && CopyAll(plan.player, to) && uint64_t(std::ftell(to)) == plan.videoAt && CopyAll(plan.video, to) &&
             (plan.blocks.widePrefix ? WriteAt(to, plan.blocks.prefixAt, wide, sizeof wide)
                                     : WriteAt(to, plan.blocks.prefixAt, prefix, sizeof prefix)) &&
-            WriteAt(to, plan.blocks.presetAt, preset, sizeof preset) && std::fflush(to) == 0 &&
-            SetFileMode(fd, plan.mode);
-  int error = ok ? 0 : errno;
-  if (!to)
-    close(fd);
-  else if (std::fclose(to) != 0 && ok)
-    ok = false, error = errno;
-  if (ok && ReplaceFileByRename(temporary, plan.out)) return true;
-  if (ok) error = errno;
-  *problem = "cannot write it" + (error ? std::string(" (") + std::strerror(error) + ")" : std::string());
-  std::remove(temporary.c_str());
-  return false;
+            WriteAt(to, plan.blocks.presetAt, preset, sizeof preset) && std::fflush(to) == 0;
+  std::string reason = WithReason("cannot write it");
+  if (to && std::fclose(to) != 0 && ok) ok = false, reason = WithReason("cannot write it");
+  if (!ok) {
+    AbandonOutputFile(&out);
+    *problem = plan.out + ": " + reason;
+    return false;
+  }
+  return CommitOutputFile(&out, problem);
 }

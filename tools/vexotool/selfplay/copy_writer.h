@@ -16,5 +16,5 @@ struct CopyPlan {
   mode_t mode = 0755;    // permissions of OUT
 };
 
-// False with the problem in a few words; nothing is left behind then.
+// False with "NAME: problem"; nothing is left behind then.
 bool WriteSelfPlayingCopy(const CopyPlan& plan, std::string* problem);

@@ -10,6 +10,7 @@
 #include "app/preset_field.h"
 #include "platform/file_system.h"
 #include "tools/vexotool/commands.h"
+#include "tools/vexotool/options.h"
 #include "tools/vexotool/selfplay/copy_writer.h"
 #include "tools/vexotool/selfplay/player_blocks.h"
 #include "tools/vexotool/video/frame_check.h"
@@ -17,8 +18,6 @@
 #include "tools/vexotool/video/video_source.h"
 
 namespace {
-
-const char kUsage[] = "selfplay --player PLAYER --out OUT VIDEO [--switches \"TEXT\"] | selfplay --inspect FILE";
 
 // The switches, a blank that parts them from the prefix, and the field's NUL.
 constexpr size_t kMaxSwitches = kPresetFieldSize - 2;
@@ -47,34 +46,44 @@ std::string PlayerBesideUs() {
   return slash == std::string::npos ? name : path.substr(0, slash + 1) + name;
 }
 
-// One line of usage trouble, or empty when the arguments make sense.
-std::string ParseArguments(int argc, char** argv, SelfplayArguments* args) {
-  for (int i = 0; i < argc; ++i) {
-    const std::string arg = argv[i];
-    std::string* value = arg == "--player"     ? &args->player
-                         : arg == "--out"      ? &args->out
-                         : arg == "--switches" ? &args->switches
-                         : arg == "--inspect"  ? &args->inspect
-                                               : nullptr;
-    if (value) {
-      if (i + 1 >= argc) return arg + " needs a value";
-      *value = argv[++i];
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return "unknown option " + arg;
-    } else if (!args->video.empty()) {
-      return "more than one video named";
-    } else {
-      args->video = arg;
-    }
+const char kHelp[] =
+    "usage: vexotool selfplay --player PLAYER --out OUT VIDEO [--switches \"TEXT\"]\n"
+    "       vexotool selfplay --inspect FILE\n"
+    "A copy of the player that plays VIDEO when started: the video appended, the player's string\n"
+    "resource naming it by \":\" and its offset, the switches in its preset field.\n"
+    "  --player PLAYER   the player to copy (default the vexoplay beside this vexotool)\n"
+    "  --out OUT         the copy to write (a file: not - or a device); replaced only when complete\n"
+    "  --switches TEXT   switches the copy starts with (default none)\n"
+    "  --inspect FILE    whether FILE is such a copy, its prefix, switches and video\n"
+    "Numbers are decimal; options may also be written --name=value; -- ends the options.\n";
+
+// True to go on, else false with *status the exit status.
+bool ParseArguments(int argc, char** argv, SelfplayArguments* args, int* status) {
+  const OptionTable table{"selfplay",
+                          kHelp,
+                          {{"--player", OptionKind::kText},
+                           {"--out", OptionKind::kText},
+                           {"--switches", OptionKind::kText},
+                           {"--inspect", OptionKind::kText, nullptr, 0, 0, nullptr, "--out|--player|--switches"}},
+                          0,
+                          1,
+                          "video"};
+  ParsedOptions options;
+  if (!ParseOptions(table, argc, argv, &options, status)) return false;
+  *status = 1;
+  args->inspect = options.Text("--inspect");
+  args->player = options.Text("--player");
+  args->out = options.Text("--out");
+  args->switches = options.Text("--switches");
+  if (!options.files.empty()) args->video = options.files.front();
+  if (options.Has("--inspect")) {
+    if (!args->video.empty()) return OptionError("selfplay", "--inspect takes one file and nothing else") == 0;
+    return !args->inspect.empty() || OptionError("selfplay", "--inspect needs a file") == 0;
   }
-  if (!args->inspect.empty())
-    return args->video.empty() && args->out.empty() && args->player.empty() && args->switches.empty()
-               ? ""
-               : "--inspect takes one file and nothing else";
-  if (args->video.empty()) return "no video named";
-  if (args->out.empty()) return "no --out named";
+  if (args->video.empty()) return OptionError("selfplay", "no video named") == 0;
+  if (args->out.empty()) return OptionError("selfplay", "no --out named") == 0;
   if (args->player.empty()) args->player = PlayerBesideUs();
-  return "";
+  return true;
 }
 
 // The text between double quotes, with bytes outside printable ASCII, quotes and
@@ -134,7 +143,7 @@ int MakeCopy(const SelfplayArguments& args) {
   plan.prefix = std::string(":").append(std::to_string(plan.videoAt)).append(" ");
   plan.switches = args.switches.empty() ? "" : args.switches + " ";
   plan.mode = player.st_mode & 0777;
-  if (!WriteSelfPlayingCopy(plan, &problem)) return FailOn(args.out, problem);
+  if (!WriteSelfPlayingCopy(plan, &problem)) return Fail(problem);
   return 0;
 }
 
@@ -169,7 +178,7 @@ int Inspect(const std::string& path) {
 
 int RunSelfplayCommand(int argc, char** argv) {
   SelfplayArguments args;
-  const std::string trouble = ParseArguments(argc, argv, &args);
-  if (!trouble.empty()) return Fail(trouble + " (usage: vexotool " + kUsage + ")");
+  int status;
+  if (!ParseArguments(argc, argv, &args, &status)) return status;
   return args.inspect.empty() ? MakeCopy(args) : Inspect(args.inspect);
 }

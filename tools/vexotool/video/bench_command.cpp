@@ -16,9 +16,9 @@ const char kHelp[] =
     "usage: vexotool bench FILE [--repeat N] [--offset N]\n"
     "Decodes every frame (pictures into memory, the sound of every track) and prints one JSON line\n"
     "with the speeds: video frames and pixels a second, seconds of sound decoded a second per track.\n"
-    "  --repeat N   decode the whole video N times (default 1)\n"
-    "  --offset N   the video starts N bytes into the file (decimal, or hexadecimal after 0x)\n"
-    "Options may also be written --name=value.\n";
+    "  --repeat N   decode the whole video N times, 1 to 1000000 (default 1)\n"
+    "  --offset N   the video starts N bytes into the file (default 0)\n"
+    "Numbers are decimal; options may also be written --name=value; -- ends the options.\n";
 constexpr uint64_t kLargestPicture = 1u << 26;
 
 struct VideoSpeed {

@@ -7,6 +7,7 @@
 
 #include "tools/vexotool/commands.h"
 #include "tools/vexotool/options.h"
+#include "tools/vexotool/output/output_file.h"
 #include "tools/vexotool/video/image_writer.h"
 #include "tools/vexotool/video/picture_buffer.h"
 #include "tools/vexotool/video/video_source.h"
@@ -21,8 +22,8 @@ const char kHelp[] =
     "  --last N       the last frame to write (default the last of the video)\n"
     "  --palette      indexed PNG files: the frame's indices with its palette\n"
     "  --format F     png (default) or ppm\n"
-    "  --offset N     the video starts N bytes into the file (decimal, or hexadecimal after 0x)\n"
-    "Options may also be written --name=value.\n";
+    "  --offset N     the video starts N bytes into the file (default 0)\n"
+    "Numbers are decimal; options may also be written --name=value; -- ends the options.\n";
 
 std::string FrameName(const VideoArguments& args, uint32_t k) {
   char name[32];
@@ -30,10 +31,27 @@ std::string FrameName(const VideoArguments& args, uint32_t k) {
   return (std::filesystem::path(args.outDir) / name).string();
 }
 
-std::string Write(const VideoArguments& args, const std::string& path, const PictureBuffer& p, const uint8_t* palette) {
+std::string WriteImage(const VideoArguments& args, const std::string& path, const PictureBuffer& p,
+                       const uint8_t* palette) {
   if (args.format == "ppm") return WriteIndexedPpm(path, p.pixels, p.width, p.height, p.width, palette);
   if (args.palette) return WritePalettePng(path, p.pixels, p.width, p.height, p.width, palette);
   return WriteIndexedPng(path, p.pixels, p.width, p.height, p.width, palette);
+}
+
+// Writes one picture through a temporary file; empty, or why not.
+std::string Write(const VideoArguments& args, const std::string& path, const PictureBuffer& p, const uint8_t* palette) {
+  OutputFile out;
+  std::string error;
+  if (!BeginOutputFile(path, {args.path}, OutputStdout::kRefused, &out, &error)) return error;
+  error = WriteImage(args, out.writePath, p, palette);
+  if (!error.empty()) {
+    AbandonOutputFile(&out);
+    for (size_t at = 0; (at = error.find(out.writePath, at)) != std::string::npos; at += path.size())
+      error.replace(at, out.writePath.size(), path);
+    return error;
+  }
+  CommitOutputFile(&out, &error);
+  return error;
 }
 
 // Frame pictures in the folder that this run did not write.
@@ -87,9 +105,10 @@ int RunFramesCommand(int argc, char** argv) {
   if (ec) return ReportVideoError("frames", args, "cannot create " + args.outDir + " (" + ec.message() + ")");
   VideoSource source;
   if (!OpenVideoSource("frames", args, 0, &source)) return 1;
-  if (args.first >= source.vexo->frameCount) {
-    const std::string problem = "has no frame " + std::to_string(args.first) + " (frames 0 to " +
-                                std::to_string(source.vexo->frameCount - 1) + ")";
+  const uint32_t asked = args.last != UINT32_MAX ? args.last : args.first;
+  if (asked >= source.vexo->frameCount) {
+    const std::string problem =
+        "has no frame " + std::to_string(asked) + " (frames 0 to " + std::to_string(source.vexo->frameCount - 1) + ")";
     CloseVideoSource(&source);
     return ReportVideoError("frames", args, problem);
   }

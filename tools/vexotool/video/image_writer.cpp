@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/vexotool/output/output_file.h"
+
 namespace {
 
 std::vector<uint8_t> ToRgb(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t pitch,
@@ -32,11 +34,17 @@ std::string WriteImage(const std::string& path, uint32_t width, uint32_t height,
   image.height = height;
   image.format = format;
   if (colourMap) image.colormap_entries = 256;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rows, png_int_32(pitch), colourMap)) {
-    std::string why = image.message;
-    png_image_free(&image);
-    return "cannot write " + path + " (" + why + ")";
-  }
+  errno = 0;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return path + ": " + WithReason("cannot write it");
+  const bool encoded = png_image_write_to_stdio(&image, f, 0, rows, png_int_32(pitch), colourMap) != 0;
+  const std::string why = encoded ? "" : image.message;
+  const int saved = errno;
+  png_image_free(&image);
+  const bool flushed = std::fflush(f) == 0 && !std::ferror(f);
+  errno = flushed ? saved : errno;
+  const std::string reason = WithReason("cannot write it");
+  if (std::fclose(f) != 0 || !flushed || !encoded) return path + ": " + (errno || !encoded ? reason : why);
   return "";
 }
 
@@ -48,6 +56,10 @@ std::string WriteIndexedPng(const std::string& path, const uint8_t* pixels, uint
   return WriteImage(path, width, height, PNG_FORMAT_RGB, rgb.data(), width * 3, nullptr);
 }
 
+std::string WriteRgbPng(const std::string& path, const uint8_t* rgb, uint32_t width, uint32_t height) {
+  return WriteImage(path, width, height, PNG_FORMAT_RGB, rgb, width * 3, nullptr);
+}
+
 std::string WritePalettePng(const std::string& path, const uint8_t* pixels, uint32_t width, uint32_t height,
                             uint32_t pitch, const uint8_t* palette) {
   return WriteImage(path, width, height, PNG_FORMAT_RGB_COLORMAP, pixels, pitch, palette);
@@ -56,10 +68,12 @@ std::string WritePalettePng(const std::string& path, const uint8_t* pixels, uint
 std::string WriteIndexedPpm(const std::string& path, const uint8_t* pixels, uint32_t width, uint32_t height,
                             uint32_t pitch, const uint8_t* palette) {
   const std::vector<uint8_t> rgb = ToRgb(pixels, width, height, pitch, palette);
+  errno = 0;
   FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return "cannot write " + path + " (" + std::strerror(errno) + ")";
+  if (!f) return path + ": " + WithReason("cannot write it");
   std::fprintf(f, "P6\n%u %u\n255\n", width, height);
-  const bool written = std::fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size();
-  if (std::fclose(f) != 0 || !written) return "cannot write " + path;
+  const bool written = std::fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size() && std::fflush(f) == 0;
+  const std::string reason = WithReason("cannot write it");
+  if (std::fclose(f) != 0 || !written) return path + ": " + reason;
   return "";
 }

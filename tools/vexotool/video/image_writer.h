@@ -12,3 +12,5 @@ std::string WritePalettePng(const std::string& path, const uint8_t* pixels, uint
                             uint32_t pitch, const uint8_t* palette);
 std::string WriteIndexedPpm(const std::string& path, const uint8_t* pixels, uint32_t width, uint32_t height,
                             uint32_t pitch, const uint8_t* palette);
+// rgb: width x height RGB pixels, rows top-down.
+std::string WriteRgbPng(const std::string& path, const uint8_t* rgb, uint32_t width, uint32_t height);

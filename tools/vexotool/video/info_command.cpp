@@ -1,5 +1,7 @@
 // vexotool info: the header of a video and the facts derived from it.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "tools/vexotool/commands.h"
 #include "tools/vexotool/video/frame_check.h"
@@ -12,9 +14,9 @@ const char kHelp[] =
     "usage: vexotool info FILE... [--offset N] [--json]\n"
     "The header of each video and the facts derived from it (duration, size, average bit rate);\n"
     "every frame is checked. Several files give one block (or one JSON line) each.\n"
-    "  --offset N   the video starts N bytes into the file (decimal, or hexadecimal after 0x)\n"
-    "  --json       one JSON line a file\n"
-    "Options may also be written --name=value.\n";
+    "  --offset N   the video starts N bytes into the file (default 0)\n"
+    "  --json       one JSON line a file; a byte NN of a file name that is not UTF-8 is written \\udcNN\n"
+    "Numbers are decimal; options may also be written --name=value; -- ends the options.\n";
 
 // Checks every stored frame and prints the facts of one file; answers the exit status.
 int InfoOfFile(const VideoArguments& args, bool heading) {
@@ -45,7 +47,11 @@ int RunInfoCommand(int argc, char** argv) {
     one.path = args.paths[i];
     if (several && !args.json && i > 0) std::printf("\n");
     status |= InfoOfFile(one, several);
-    std::fflush(stdout);
+    errno = 0;
+    if (std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "vexotool info: cannot write to stdout (%s)\n", std::strerror(errno ? errno : EIO));
+      return 1;
+    }
   }
   return status;
 }

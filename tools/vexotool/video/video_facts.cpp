@@ -28,20 +28,48 @@ std::vector<TrackFacts> UsableTracks(const Vexo* v) {
 
 const char* Bool(bool b) { return b ? "true" : "false"; }
 
-// A JSON string: quotes, backslashes and control characters escaped.
+// The length of the well-formed UTF-8 sequence at p (shortest form, no surrogates, at
+// most U+10FFFF), or 0.
+size_t Utf8Length(const unsigned char* p, size_t left) {
+  const unsigned c = p[0];
+  const size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+  if (n == 0 || n > left) return 0;
+  uint32_t code = n == 1 ? c : c & (0x7F >> n);
+  for (size_t i = 1; i < n; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    code = code << 6 | (p[i] & 0x3F);
+  }
+  static const uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return n;
+}
+
+// A JSON string: quotes, backslashes and control characters escaped, and each byte NN
+// that is not part of well-formed UTF-8 written \udcNN (a lone low surrogate, which
+// UTF-8 text never holds), so that any name comes back byte for byte.
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
-  for (const char c : text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = bytes[i];
+    const size_t n = Utf8Length(bytes + i, text.size() - i);
+    char code[8];
+    if (n == 0) {
+      std::snprintf(code, sizeof code, "\\udc%02x", c);
+      out += code;
+      ++i;
+      continue;
+    }
     if (c == '"' || c == '\\') {
       out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char code[8];
+      out += char(c);
+    } else if (c < 0x20 || c == 0x7F) {
       std::snprintf(code, sizeof code, "\\u%04x", c);
       out += code;
     } else {
-      out += c;
+      out.append(text, i, n);
     }
+    i += n;
   }
   return out + "\"";
 }

@@ -5,97 +5,64 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <sys/stat.h>
 
 #include "platform/win32/win32_kernel.h"
 #include "tools/vexotool/options.h"
+#include "tools/vexotool/video/input_file.h"
 #include "tools/vexotool/video/picture_buffer.h"
 
 namespace {
 
-// Decimal, or hexadecimal after "0x".
-bool ParseUnsigned(const char* text, uint64_t limit, uint64_t* value) {
-  const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const char* p = hex ? text + 2 : text;
-  if (!*p) return false;
-  uint64_t v = 0;
-  for (; *p; ++p) {
-    int digit;
-    if (*p >= '0' && *p <= '9')
-      digit = *p - '0';
-    else if (hex && *p >= 'a' && *p <= 'f')
-      digit = *p - 'a' + 10;
-    else if (hex && *p >= 'A' && *p <= 'F')
-      digit = *p - 'A' + 10;
-    else
-      return false;
-    v = v * (hex ? 16 : 10) + uint64_t(digit);
-    if (v > limit) return false;
-  }
-  *value = v;
-  return true;
-}
+// Longer frames are refused: their sound alone would not fit in memory. 10-microsecond units.
+constexpr uint32_t kLongestFrame = 600u * 100000;
+
+// Every option of the video commands; each command takes some of them.
+const OptionSpec kVideoOptions[] = {
+    {"--offset", OptionKind::kNumber, "offset", 0, 0xFFFFFFFFu},
+    {"--json"},
+    {"--out", OptionKind::kText},
+    {"--format", OptionKind::kChoice, "format", 0, 0, "png|ppm"},
+    {"--repeat", OptionKind::kNumber, "repeat count", 1, 1000000},
+    {"--first", OptionKind::kNumber, "first frame", 0, 0xFFFFFFFEu},
+    {"--last", OptionKind::kNumber, "last frame", 0, 0xFFFFFFFEu},
+    {"--palette"},
+};
 
 std::string CannotOpen(const std::string& path) {
   struct stat info;
-  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) errno = EISDIR;
+  const bool exists = stat(path.c_str(), &info) == 0;
+  if (exists && S_ISDIR(info.st_mode)) errno = EISDIR;
+  if (exists && !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) return "cannot open the file (not a regular file)";
   return errno ? std::string("cannot open the file (") + std::strerror(errno) + ")" : "cannot open the file";
-}
-
-bool Usage(const char* command, const std::string& problem) {
-  OptionError(command, problem);
-  return false;
 }
 
 }  // namespace
 
 bool ParseVideoArguments(const char* command, const char* help, const std::vector<std::string>& accepted, int argc,
                          char** argv, VideoArguments* out, bool severalFiles) {
-  const std::vector<std::string> args = SplitOptionValues(argc, argv);
-  if (AsksForHelp(args)) {
-    std::fputs(help, stdout);
-    out->helpShown = true;
+  OptionTable table{command, help, {}};
+  for (const OptionSpec& o : kVideoOptions)
+    if (std::find(accepted.begin(), accepted.end(), o.name) != accepted.end()) table.options.push_back(o);
+  table.maxFiles = severalFiles ? SIZE_MAX : 1;
+  ParsedOptions options;
+  int status;
+  if (!ParseOptions(table, argc, argv, &options, &status)) {
+    out->helpShown = status == 0;
     return false;
   }
-  argc = int(args.size());
-  for (int i = 0; i < argc; ++i) {
-    const std::string& arg = args[i];
-    const bool known = std::find(accepted.begin(), accepted.end(), arg) != accepted.end();
-    if (arg.size() > 1 && arg[0] == '-' && !known) return Usage(command, "unknown option " + arg);
-    if (arg == "--json" || arg == "--palette") {
-      (arg == "--json" ? out->json : out->palette) = true;
-      continue;
-    }
-    if (arg[0] == '-') {
-      if (i + 1 >= argc) return Usage(command, arg + " needs a value");
-      const char* value = args[++i].c_str();
-      uint64_t number = 0;
-      if (arg == "--offset") {
-        if (!ParseUnsigned(value, 0xFFFFFFFFu, &number)) return Usage(command, "bad offset " + std::string(value));
-        out->offset = uint32_t(number);
-      } else if (arg == "--repeat") {
-        if (!ParseUnsigned(value, 1000000, &number) || number == 0)
-          return Usage(command, "bad repeat count " + std::string(value));
-        out->repeat = uint32_t(number);
-      } else if (arg == "--first" || arg == "--last") {
-        if (!ParseUnsigned(value, 0xFFFFFFFEu, &number))
-          return Usage(command, arg + " takes a frame number, not " + std::string(value));
-        (arg == "--first" ? out->first : out->last) = uint32_t(number);
-      } else if (arg == "--out") {
-        out->outDir = value;
-      } else if (arg == "--format") {
-        out->format = value;
-        if (out->format != "png" && out->format != "ppm")
-          return Usage(command, "unknown format " + out->format + " (png or ppm)");
-      }
-      continue;
-    }
-    if (!out->path.empty() && !severalFiles) return Usage(command, "more than one file named");
-    if (out->path.empty()) out->path = arg;
-    out->paths.push_back(arg);
-  }
-  if (out->path.empty()) return Usage(command, "no file named");
+  out->paths = options.files;
+  out->path = options.files.front();
+  out->offset = uint32_t(options.Number("--offset", 0));
+  out->json = options.Has("--json");
+  out->palette = options.Has("--palette");
+  out->outDir = options.Text("--out");
+  out->format = options.Text("--format", "png");
+  out->repeat = uint32_t(options.Number("--repeat", 1));
+  out->first = uint32_t(options.Number("--first", 0));
+  out->last = uint32_t(options.Number("--last", UINT32_MAX));
   return true;
 }
 
@@ -106,8 +73,7 @@ int ReportVideoError(const char* command, const VideoArguments& args, const std:
 
 bool OpenVideoSource(const char* command, const VideoArguments& args, uint32_t flags, VideoSource* source) {
   errno = 0;
-  source->file = CreateFileA(
-      args.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  source->file = OpenInputAsWritten(args.path);
   if (source->file == INVALID_HANDLE_VALUE) {
     ReportVideoError(command, args, CannotOpen(args.path));
     return false;
@@ -127,7 +93,12 @@ bool OpenVideoSource(const char* command, const VideoArguments& args, uint32_t f
     CloseHandle(source->file);
     return false;
   }
-  const std::string problem = PictureSizeProblem(source->vexo);
+  std::string problem = PictureSizeProblem(source->vexo);
+  const int32_t rate = source->vexo->frameRate;
+  const uint64_t frameTime = rate > 0 ? uint64_t(rate) * 100 : uint64_t(-int64_t(rate));
+  if (problem.empty() && frameTime > kLongestFrame)
+    problem = "frame rate field " + std::to_string(rate) + " is out of range (frames of at most " +
+              std::to_string(kLongestFrame / 100000) + " s)";
   if (!problem.empty()) {
     ReportVideoError(command, args, problem);
     CloseVideoSource(source);
