@@ -1,5 +1,6 @@
 // The Windows side of writing outputs: file indexes as identities, MoveFileExA replacing,
 // temporaries by CREATE_NEW, and removing them on Ctrl+C or Ctrl+Break.
+#include <io.h>
 #include <windows.h>
 
 #include <cerrno>
