@@ -1,9 +1,9 @@
 // The Windows side of writing outputs: file indexes as identities, MoveFileExA replacing,
 // temporaries by CREATE_NEW, and removing them on Ctrl+C or Ctrl+Break.
-#include <io.h>
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 
@@ -106,9 +106,11 @@ std::string SpoolFolder() {
 
 // Windows keeps no permission bits beyond read-only: `mode` leaves the file writable.
 std::string CreateTemporaryFile(const std::string& folder, const std::string& stem, int) {
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    std::string name = folder + "\\." + stem + ".XXXXXX";
-    if (_mktemp_s(name.data(), name.size() + 1) != 0) break;
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%lx%x", GetCurrentProcessId(), ++counter);
+    const std::string name = folder + "\\." + stem + suffix;
     HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
       CloseHandle(h);
