@@ -123,8 +123,8 @@ echo "   demo: $match"
 
 echo "-- a self-playing copy (DirectSound, the profile's debug lines on stderr)"
 wine "$win/vexotool.exe" selfplay "$win/demo.vxo" --switches /Z --out "$work/selfplay.exe"
-wine "$win/vexotool.exe" selfplay --inspect "$work/selfplay.exe" | grep -q "a self-playing copy" ||
-  fail "the copy is not a self-playing copy"
+inspect=$(wine "$win/vexotool.exe" selfplay --inspect "$work/selfplay.exe")
+[[ $inspect == *"a self-playing copy"* ]] || fail "the copy is not a self-playing copy: $inspect"
 printf '[Vexo]\r\nDebug=1\r\n' >>"$WINEPREFIX/drive_c/windows/win.ini"
 play selfplay "$work/selfplay.exe"
 ended selfplay
