@@ -34,10 +34,10 @@ set(VEXO_CURSOR_FILE ${VEXO_HOST_BUILD}/icon/blank.cur)
 string(REPEAT "~" 512 VEXO_STRING1_FILL)
 string(REPEAT "0, " 103 VEXO_PRESET_ZEROS)  # 104 zero words: the 208-byte field
 string(APPEND VEXO_PRESET_ZEROS "0")
-configure_file(${CMAKE_SOURCE_DIR}/platform/windows/resources/vexoplay.rc.in ${CMAKE_BINARY_DIR}/vexoplay.rc @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/resources/windows/vexoplay.rc.in ${CMAKE_BINARY_DIR}/vexoplay.rc @ONLY)
 set_source_files_properties(${CMAKE_BINARY_DIR}/vexoplay.rc PROPERTIES OBJECT_DEPENDS
-  "${VEXO_ICON_FILE};${VEXO_CURSOR_FILE};${CMAKE_SOURCE_DIR}/platform/windows/resources/resource_ids.h")
-set(windows_resource_files ${CMAKE_BINARY_DIR}/vexoplay.rc ${CMAKE_SOURCE_DIR}/platform/windows/resources/preset_resource.cpp)
+  "${VEXO_ICON_FILE};${VEXO_CURSOR_FILE};${CMAKE_SOURCE_DIR}/resources/windows/resource_ids.h")
+set(windows_resource_files ${CMAKE_BINARY_DIR}/vexoplay.rc ${CMAKE_SOURCE_DIR}/resources/windows/preset_resource.cpp)
 
 # After the programs: the demo video and the closing animation (made by the native build),
 # the player as a windowed program, the package.

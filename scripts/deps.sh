@@ -5,6 +5,7 @@ packages=(cmake g++ clang pkg-config make libsdl2-dev libpng-dev libsndfile1-dev
           libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev xvfb xauth imagemagick
           desktop-file-utils libxml2-utils man-db groff-base shared-mime-info dpkg-dev x11-utils
           libvpx-dev libopus-dev libsoxr-dev libmatroska-dev libebml-dev libwebm-dev
+          emscripten chromium nodejs npm
           mingw-w64 libz-mingw-w64-dev googletest wine wine64 pulseaudio pulseaudio-utils xdotool sox python3)
 # The Windows build cross-builds libpng and libsndfile from Debian's source packages.
 sources=/etc/apt/sources.list.d/vexo-deb-src.sources

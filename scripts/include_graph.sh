@@ -11,7 +11,7 @@ rank() {
 }
 status=0
 edges=$(git ls-files 'app/*' 'resources/*' 'audio/*' 'display/*' 'vexo/*' 'decode/*' 'platform/*' |
-  grep -E '\.(cpp|h)$' | xargs grep -H '^#include "' |
+  grep -E '\.(cpp|h)$' | xargs grep -H '^#include "[a-z_0-9]*/' |
   sed -E 's@^([a-z_0-9]+)/[^:]*:#include "([a-z_0-9]+)/.*@\1 \2@; s@resources@app@g' | sort | uniq -c)
 while read -r count from to; do
   [ "$from" = "$to" ] && continue

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test: the format check, release build, the Windows build under Wine, ASan+UBSan build, TSan build of
-# the sound tests, the fuzzers.
+# Runs every test: the format check, the include graph, release build, the Windows build under Wine, the web
+# build, ASan+UBSan build, TSan build of the sound tests, the fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -10,6 +10,9 @@ step() { echo; echo "== $*"; }
 
 step "format check"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+
+step "include graph (no folder includes a folder above it)"
+bash scripts/include_graph.sh
 
 step "release build"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -22,7 +25,15 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/n
   bash tests/windows/wine_test.sh build/windows-64 build/release
   echo "32-bit Windows build: built and packed, not run (Wine's 32-bit part is not installed)"
 else
-  echo "skipped: needs mingw-w64, wine and xdotool (scripts/deps.sh installs them)"
+  echo "-- skipped: the Windows build needs mingw-w64, wine and xdotool (scripts/deps.sh installs them)"
+fi
+
+step "web build and its tests (node, headless Chromium)"
+if command -v emcc >/dev/null && command -v node >/dev/null && command -v npm >/dev/null && command -v chromium >/dev/null; then
+  VEXO_JOBS=$jobs bash scripts/web.sh
+  (cd web && npm ci --no-audit --no-fund --loglevel=error && node --test tests/)
+else
+  echo "-- skipped: the web build needs emcc, node, npm and chromium (apt-get install emscripten nodejs npm chromium)"
 fi
 
 step "address and undefined-behaviour sanitizer build"

@@ -2,6 +2,7 @@
 #include "vexo/sound_feed.h"
 
 #include <cstring>
+#include <new>
 
 #include "decode/dpcm.h"
 #include "vexo/sound_busy.h"

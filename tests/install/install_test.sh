@@ -19,11 +19,17 @@ files=(bin/vexoplay bin/vexotool
        share/icons/hicolor/48x48/apps/vexoplay.png
        share/icons/hicolor/scalable/apps/vexoplay.svg
        share/man/man1/vexoplay.1.gz share/man/man1/vexotool.1.gz
-       share/doc/vexoplay/copyright share/doc/vexoplay/changelog.gz)
+       share/doc/vexoplay/copyright share/doc/vexoplay/changelog.gz
+       share/bash-completion/completions/vexoplay share/bash-completion/completions/vexotool)
 for f in "${files[@]}"; do [ -f "$prefix/$f" ] || fail "$f not installed"; done
 for f in bin/vexoplay bin/vexotool; do [ -x "$prefix/$f" ] || fail "$f not executable"; done
 "$prefix/bin/vexotool" selfplay --inspect "$prefix/bin/vexoplay" | grep -q "a player, not a self-playing copy" ||
   fail "the installed player lost its blocks"
+# The installed completions define themselves when sourced.
+for c in vexoplay vexotool; do
+  bash -c "source '$prefix/share/bash-completion/completions/$c' && complete -p $c" >/dev/null ||
+    fail "completion for $c"
+done
 
 # Desktop entry: valid, and the player's application for Vexo files.
 desktop=$prefix/share/applications/vexoplay.desktop

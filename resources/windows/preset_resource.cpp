@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "app/preset_field.h"
-#include "platform/windows/resources/resource_ids.h"
+#include "resources/windows/resource_ids.h"
 #include "resources/resource_layout.h"
 
 namespace {
