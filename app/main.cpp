@@ -1,5 +1,5 @@
-// vexoplay: the player's process entry. Hands the command line to WinMain; --help and
-// --version answer on stdout.
+// vexoplay: the player's process entry. Hands the command line to WinMain; --help (or -h)
+// and --version answer on stdout.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,7 +28,11 @@ void PrintHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+  // "-h" is the help unless a file of that name exists.
+  const bool help =
+      argc == 2 && (std::strcmp(argv[1], "--help") == 0 ||
+                    (std::strcmp(argv[1], "-h") == 0 && GetFileAttributesA(argv[1]) == INVALID_FILE_ATTRIBUTES));
+  if (help) {
     PrintHelp();
     return 0;
   }

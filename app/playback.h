@@ -16,8 +16,13 @@ std::string ShownName(const std::string& name);
 // executable (":offset"), or, in closingMode, the built-in closing animation.
 // The name with ".Vxo" appended when its last part has no extension.
 std::string WithDefaultExtension(const std::string& name);
+// The file a plain name opens: the name as it is when it exists, else with the default
+// extension.
+std::string VideoFileName(const std::string& name);
 // Opens the source of playback.currentName; null on failure (any handle opened is closed).
 Vexo* OpenSource();
+// Why the last OpenSource answered null, worded as vexotool words it.
+const std::string& OpenSourceProblem();
 
 // frame_loop.cpp: one pass of the frame loop: palette, decoding, drawing (the changed
 // rectangles through the display's queue, or, with /O, the progress strip), caption and

@@ -1,5 +1,6 @@
 // The playback driver's run: the line parsed, each source of the list opened, prepared,
 // played and ended, the list's passes, then the closing animation and the teardown.
+#include <cstdio>
 #include <string>
 
 #include "app/command_line.h"
@@ -40,12 +41,39 @@ bool StartPlayback(const char* line) {
   return true;
 }
 
-// The " Error opening file: " box (for an offset source, the part before "|").
+// The " Error opening file: " box (for an offset source, the part before "|"), then the
+// reason on stderr.
 void ReportOpenError(const std::string& name) {
-  ShowMessage(kPlayerName, " Error opening file: ", ShownName(name.substr(0, name.find('|'))).c_str(), ".", 1);
+  const std::string shown = ShownName(name.substr(0, name.find('|')));
+  ShowMessage(kPlayerName, " Error opening file: ", shown.c_str(), ".", 1);
+  std::fprintf(stderr, "vexoplay: %s: %s\n", shown.c_str(), OpenSourceProblem().c_str());
 }
 
-void ReportGraphicsError() { ShowMessage(kPlayerName, " Error opening graphics buffer.", nullptr, nullptr, 1); }
+// Why no display buffer for the picture: what the video type of /V needs.
+std::string GraphicsProblem(uint32_t width, uint32_t height) {
+  const uint32_t type = playerSettings.windowFlags & WINDOW_VIDEO_TYPE;
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  const bool stretched = playerSettings.stretchWidth || playerSettings.stretchHeight;
+  if (type == 22 || type == 23) {
+    const char* v = type == 22 ? "/V1" : "/V2";
+    const uint32_t rows = type == 22 ? 240 : 200;
+    if (width > 320)
+      return std::string(v) + " needs a picture of at most 320 columns; this one has " + std::to_string(width);
+    if (height > rows)
+      return std::string(v) + " needs a picture of at most " + std::to_string(rows) + " rows; this one has " +
+             std::to_string(height);
+    if (stretched) return std::string(v) + " shows the picture unstretched (no /W or /H)";
+    return std::string(v) + " needs the full-screen display module DISPDIB.DLL, which did not load";
+  }
+  if (type == 25) return "/V4 needs DIB sections or WinG, and neither is there";
+  return "no display buffer of " + size + " could be made";
+}
+
+void ReportGraphicsError(const std::string& name, const Vexo* vexo) {
+  ShowMessage(kPlayerName, " Error opening graphics buffer.", nullptr, nullptr, 1);
+  const std::string shown = name.empty() ? "closing animation" : ShownName(name.substr(0, name.find('|')));
+  std::fprintf(stderr, "vexoplay: %s: %s\n", shown.c_str(), GraphicsProblem(vexo->width, vexo->height).c_str());
+}
 
 // The player window and display buffer for the opened video, and the video decoding
 // straight into that buffer, centred. False when the window cannot be opened.
@@ -108,7 +136,7 @@ void PlayCurrentSource() {
   }
   playback.currentVexo = vexo;
   if (!PrepareDisplay(vexo)) {
-    ReportGraphicsError();
+    ReportGraphicsError(playback.currentName, vexo);
     QuitPlayback();
   }
   while (!playback.fileEnding) {

@@ -227,10 +227,12 @@ template <class W>
 }
 
 // The changed-block map over runs: blocksCoded (C) and mapMark (M) as the decoder keeps them.
+// With keep set, skip runs leave the map's groups as they were.
 struct MapCursor {
   uint8_t* map;
   uint32_t blocksCoded;
   uint32_t mapMark;
+  bool keep;
 };
 
 [[gnu::always_inline]] inline void MarkDrawn(MapCursor* m, uint32_t blocks) {
@@ -246,7 +248,7 @@ struct MapCursor {
   m->blocksCoded += blocks;
   if (m->mapMark <= m->blocksCoded) {
     uint32_t end = m->blocksCoded / 16;
-    std::memset(m->map + m->mapMark / 16, 0, end - m->mapMark / 16);
+    if (!m->keep) std::memset(m->map + m->mapMark / 16, 0, end - m->mapMark / 16);
     m->mapMark = end * 16;
   }
 }

@@ -92,7 +92,7 @@ int DecodeVideoFrame(const uint8_t* data, size_t size, TreeStorage* trees, Outpu
   output->scanByte = 0;
 
   uint8_t* mapBytes = OutputMap(output);
-  MapCursor map{mapBytes, 0, 0};
+  MapCursor map{mapBytes, 0, 0, output->mapHeld != 0};
   if (MmxLevel == 0) DetectMmx();
   const bool version4 = output->mode & OUTPUT_MODE_VXO4;
   const char* failure;
@@ -104,13 +104,9 @@ int DecodeVideoFrame(const uint8_t* data, size_t size, TreeStorage* trees, Outpu
                        : DecodeWith<BitReader, false>(data, size, trees, output, &map);
   }
   const uint32_t groups = (output->blocksPerRow * output->blockRows + 15) / 16;
-  if (failure) {
-    // Nothing past the fault was drawn: the rest of the map is clear.
-    std::memset(mapBytes + map.mapMark / 16, 0, groups + 1 - map.mapMark / 16);
-    if (reason) *reason = failure;
-    return 0;
-  }
-  mapBytes[map.mapMark / 16] = 0;
+  // Groups past the last drawing run are clear, unless they hold changes not drawn yet.
+  if (!map.keep) std::memset(mapBytes + map.mapMark / 16, 0, groups - map.mapMark / 16);
   mapBytes[groups] = 0;
-  return 1;
+  if (failure && reason) *reason = failure;
+  return failure ? 0 : 1;
 }

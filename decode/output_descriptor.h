@@ -19,7 +19,9 @@ struct OutputDescriptor {
   uint8_t valid;
   uint8_t doubled;
   uint8_t mode;  // OUTPUT_MODE_VXO4, format bits 30-31 as bits 6-7
-  uint8_t reserved;
+  // 1 while the map holds changes not drawn yet (a late frame's): the next decode adds
+  // its changes to the map instead of replacing it.
+  uint8_t mapHeld;
   uint32_t blocksPerRow;
   uint8_t* firstPixel;  // top-left pixel of decoded line 0
   uint32_t blockRows;

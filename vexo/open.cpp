@@ -1,5 +1,6 @@
 // Opening a video: header, frame tables, trees, statistics, buffering, frame 0, sound tracks.
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstring>
 
@@ -102,13 +103,20 @@ Vexo* OpenVexo(const void* source, uint64_t imageSize, uint32_t flags, int32_t b
     } else {
       const char* name = static_cast<const char*>(source);
       VexoLogText("VexoOpen - file: ", name);
+      errno = 0;
       s.file =
           CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
       s.ownsFile = s.file != INVALID_HANDLE_VALUE;
     }
     if (s.file == INVALID_HANDLE_VALUE) {
       VexoLog("Couldn't open the Vexo file");
-      SetOpenError(flags & VEXO_FILE_HANDLE ? "invalid file handle" : "cannot open the file");
+      const int why = errno;
+      if (flags & VEXO_FILE_HANDLE)
+        SetOpenError("invalid file handle");
+      else if (why)
+        SetOpenError("cannot open the file (%s)", std::strerror(why));
+      else
+        SetOpenError("cannot open the file");
       return nullptr;
     }
     if (flags & VEXO_FILE_HANDLE) {

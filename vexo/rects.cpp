@@ -187,11 +187,13 @@ int VexoNextRect(Vexo* v, int mode) {
       if (v->rectState == 3 || !v->output) {
         v->rectState = 0;
       } else if (v->rectState == 1) {
+        const bool paletteNews = v->paletteChanged || v->paletteHeld;
+        v->paletteHeld = 0;
         if (NextDirtyRun(v->output, &v->dirtyRun)) {
           v->rectState = 2;
         } else {
           v->rectState = 3;
-          if (!v->paletteChanged) break;
+          if (!paletteNews) break;
           // No block changed but the palette did: an empty rectangle says so.
           v->rectQueue[v->rectCount / 4] = VexoBox{0, 0, 0, 0};
           v->rectCount += 4;

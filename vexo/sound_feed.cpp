@@ -37,6 +37,39 @@ void Service() {
   if (openTrackCount) InstalledSoundDriver.service();
 }
 
+// A file made to play ahead carries, with the first frame's sound, at least a quarter
+// second of what follows (or the rest of a shorter video).
+bool CarriesSoundAhead(const Vexo* v, const SoundTrack* c, uint32_t L) {
+  const uint64_t whole = uint64_t{c->bytesPerSecond} * v->frameTime * v->frameCount / 100000;
+  uint64_t enough = c->frameBytesFx / 1024 + c->bytesPerSecond / 4;
+  if (enough > whole) enough = whole;
+  return uint64_t{L} + SampleFrameBytes(c) > enough;
+}
+
+// Sound a track keeps queued ahead of the pictures when its file carries too little: more
+// than one waveOut block (a quarter second), so that the second block still plays while
+// the first is refilled, and more than DirectSound's 100 ms refill point.
+constexpr uint32_t kOwnLeadMs = 400;
+
+// One frame and the own lead: what a track without sound ahead is topped up to, at its
+// start with silence the pictures do not wait for, after the device ran dry with
+// silence they wait for.
+uint32_t OwnLeadPrefill(const SoundTrack* s) {
+  return RoundUp4(s->frameBytesFx / 1024 + uint64_t{s->bytesPerSecond} * kOwnLeadMs / 1000);
+}
+
+// Empties every ring and restarts the counts.
+void Rewind(Vexo* v);
+
+// Silence of n bytes (whole sample frames, within the ring's free part beyond L) at writePos.
+uint32_t WriteSilence(SoundTrack* s, uint32_t n, uint32_t queued, uint32_t L) {
+  if (queued + n + L > s->ringSize) n = s->ringSize - queued - L;
+  n -= n % SampleFrameBytes(s);
+  FillRing(s, s->writePos, n);
+  s->writePos = RingAdvance(s, s->writePos, n);
+  return n;
+}
+
 void DropTrack(Vexo* v, int t, SoundTrack* s) {
   if (s->transformDecoder) TransformClose(s->transformDecoder);
   if (s->ringStart) VexoFree(v, s->ringStart, s->ringSize);
@@ -148,8 +181,10 @@ void SetUpTrack(Vexo* v, int t, SoundTrack* s) {
 
 void FeedAudio(Vexo* v) {
   if (v->clockTrack == -1 || v->soundOff) return;
+  if (v->tracks[v->clockTrack]->rewindPending) Rewind(v);
   if (v->frameTime) v->clockPending = 1;
   SoundTrack* c = v->tracks[v->clockTrack];
+  c->fedFrame = v->currentFrame;
   c->expectedFraction += c->frameBytesFx;
   c->lateThresholdFx += c->frameBytesFx;
   if (c->expectedFraction > kFractionFold) {
@@ -159,6 +194,7 @@ void FeedAudio(Vexo* v) {
   }
 
   bool first = true;
+  bool ownLead = false;  // the tracks start with a lead of their own
   for (int t = 0; t < 7; ++t) {
     SoundTrack* s = v->tracks[t];
     if (!s || !(v->flags & (VEXO_TRACK_0 << t))) continue;
@@ -172,6 +208,7 @@ void FeedAudio(Vexo* v) {
       first = false;
       s->noChunkThisFrame = L == 0;
       if (s->noChunkThisFrame) break;
+      ownLead = s->deliveredBytes == 0 && !CarriesSoundAhead(v, s, L);
       Service();
     }
 
@@ -188,17 +225,18 @@ void FeedAudio(Vexo* v) {
     uint32_t P = 0;
     if (s->topUpRequest) {
       s->topUpSeen = 1;
-      if (L < s->prefillBytes && s->deliveredBytes != 0) {
-        P = s->prefillBytes - L;
-        if (queued + P + L > s->ringSize) P = s->ringSize - queued - L;
-        P -= P % SampleFrameBytes(s);  // silence in whole sample frames
-      }
+      if (L < s->prefillBytes && s->deliveredBytes != 0) P = WriteSilence(s, s->prefillBytes - L, queued, L);
       if (P) {
         s->topUpCount += 1;
-        FillRing(s, s->writePos, P);
-        s->writePos = RingAdvance(s, s->writePos, P);
         s->expectedBytes += P;
       }
+    }
+    if (ownLead && s->deliveredBytes == 0) {
+      // Started (or restarted) without sound ahead: silence first, so that the device
+      // still plays when the next frame's chunk comes; the pictures go on meanwhile.
+      s->ownLead = 1;
+      s->prefillBytes = OwnLeadPrefill(s);
+      if (L < s->prefillBytes) P = WriteSilence(s, s->prefillBytes - L, queued, L);
     }
 
     if (L) {
@@ -228,7 +266,12 @@ bool SoundFrameDue(Vexo* v) {
   if (!v->clockPending || v->soundOff) return true;
   SoundTrack* c = v->tracks[v->clockTrack];
   uint32_t p = InstalledSoundDriver.played_bytes(c);
-  if (p + 8 < ExpectedBytes(c)) return false;
+  uint32_t due = ExpectedBytes(c);
+  // Once the last frame of a video that does not go on into a ring frame was fed, it
+  // waits until the own lead has played too: closing or rewinding would cut it off.
+  const bool lastFed = v->currentFrame + 1 == v->frameCount && c->fedFrame == v->currentFrame;
+  if (c->ownLead && lastFed && !(v->videoFlags & VIDEO_RING_FRAME)) due = c->deliveredBytes;
+  if (p + 8 < due) return false;
   v->clockPending = 0;
   return true;
 }
@@ -243,8 +286,10 @@ bool SoundFrameLate(Vexo* v) {
   return true;
 }
 
-void RewindSoundTracks(Vexo* v) {
-  if (v->clockTrack == -1 || v->tracks[v->clockTrack]->deliveredBytes == 0) return;
+namespace {
+
+void Rewind(Vexo* v) {
+  v->tracks[v->clockTrack]->rewindPending = 0;
   for (SoundTrack* s : v->tracks) {
     if (!s) continue;
     InstalledSoundDriver.flush_track(s);
@@ -255,6 +300,19 @@ void RewindSoundTracks(Vexo* v) {
     s->expectedBytes = 0;
     s->deliveredBytes = 0;
   }
+}
+
+}  // namespace
+
+void RewindSoundTracks(Vexo* v) {
+  if (v->clockTrack == -1 || v->tracks[v->clockTrack]->deliveredBytes == 0) return;
+  // The frame shown last still comes due with its sound: the tracks restart with the
+  // feed of frame 0.
+  if (v->clockPending && !v->soundOff) {
+    v->tracks[v->clockTrack]->rewindPending = 1;
+    return;
+  }
+  Rewind(v);
 }
 
 void SoundOff(Vexo* v) {

@@ -59,6 +59,14 @@ struct SoundTrack {
   uint32_t waveRunMs;
   uint32_t waveRunBytes;
   uint32_t waveOpenFlags;
+
+  // The file carries too little sound ahead: the track keeps a lead of its own (silence
+  // at its start, prefillBytes one frame and that lead).
+  uint32_t ownLead;
+  // Clock track: the frame the feed last took the chunks of; reading restarted at frame 0
+  // while the frame before still waited for its sound (the next feed rewinds the tracks).
+  uint32_t fedFrame;
+  uint32_t rewindPending;
 };
 
 // Bytes of one sample frame (all channels) of a track.

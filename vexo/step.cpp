@@ -23,22 +23,26 @@ int VexoDecodeFrame(Vexo* v) {
   const bool late = v->frameTime != 0 && SoundFrameLate(v);
   const bool skip = late && !(v->flags & VEXO_NEVER_SKIP);
   if (v->output) {
+    // A late frame is decoded but not drawn: its changes stay in the map (and its palette
+    // change pending) until the next frame that is drawn.
     if (skip) {
       v->framesSkipped += 1;
+      if (v->paletteChanged) v->paletteHeld = 1;
     } else {
       v->rectState = 1;
-      if (v->palette16) {
-        if (v->paletteReceived) {
-          const uint32_t format = v->output->mode >> 6;
-          if (format == 2) PaletteTo555(v->palette16, v->palette);
-          if (format == 3) PaletteTo565(v->palette16, v->palette);
-        }
-        SetDecoderColours(v->palette16);
-      }
-      const char* reason = nullptr;
-      if (!DecodeVideoFrame(v->videoData, size_t(v->frameEnd - v->videoData), v->trees, v->output, &reason))
-        StopDecoding(v, VEXO_MALFORMED_FRAME, reason ? reason : "its video data is malformed");
     }
+    if (v->palette16) {
+      if (v->paletteReceived) {
+        const uint32_t format = v->output->mode >> 6;
+        if (format == 2) PaletteTo555(v->palette16, v->palette);
+        if (format == 3) PaletteTo565(v->palette16, v->palette);
+      }
+      SetDecoderColours(v->palette16);
+    }
+    const char* reason = nullptr;
+    if (!DecodeVideoFrame(v->videoData, size_t(v->frameEnd - v->videoData), v->trees, v->output, &reason))
+      StopDecoding(v, VEXO_MALFORMED_FRAME, reason ? reason : "its video data is malformed");
+    v->output->mapHeld = skip ? 1 : 0;
   }
   ServiceSoundDriver();
   return late ? 1 : 0;

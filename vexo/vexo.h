@@ -115,6 +115,9 @@ struct Vexo {
   const char* frameError;
   // Frame time of the file's own frame-rate field, before any override.
   uint32_t fileFrameTime;
+  // A late frame changed the palette and no frame was drawn since: the next drawn frame's
+  // rectangles report the change.
+  int32_t paletteHeld;
 };
 
 // The record begins with the header's fields in the header's own layout, so that opening

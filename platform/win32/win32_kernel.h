@@ -14,6 +14,8 @@
 #define OPEN_ALWAYS 4u
 #define TRUNCATE_EXISTING 5u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 #define FILE_FLAG_SEQUENTIAL_SCAN 0x08000000u
 #define FILE_BEGIN 0u
 #define FILE_CURRENT 1u
@@ -34,6 +36,9 @@ BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, DWORD* bytesRead,
 DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD moveMethod);
 DWORD WINAPI GetFileSize(HANDLE file, DWORD* sizeHigh);
 BOOL WINAPI CloseHandle(HANDLE object);
+// FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_NORMAL for anything else that
+// exists, INVALID_FILE_ATTRIBUTES when nothing does; names resolve as for CreateFileA.
+DWORD WINAPI GetFileAttributesA(LPCSTR fileName);
 
 void WINAPI Sleep(DWORD milliseconds);
 

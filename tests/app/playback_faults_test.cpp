@@ -90,7 +90,8 @@ TEST(PlaybackFaults, NoGraphicsBufferEndsTheListAndTheClosingAnimationIsTried) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(Labels(run), "");
   const std::string box = "[VexoPlay] Error opening graphics buffer.\n";
-  EXPECT_EQ(run.errors, box + box);
+  const std::string why = ": /V1 needs the full-screen display module DISPDIB.DLL, which did not load\n";
+  EXPECT_EQ(run.errors, box + "vexoplay: " + a + why + box + "vexoplay: closing animation" + why);
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ TEST_P(PlaybackListCase, PlaysInOrder) {
   const PlayerRun run = RunPlayer(args, c.input);
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(std::regex_match(Labels(run), std::regex(c.shown))) << Labels(run);
-  const std::string error = "[VexoPlay] Error opening file: " + bad_ + ".\n";
+  const std::string error =
+      "[VexoPlay] Error opening file: " + bad_ + ".\nvexoplay: " + bad_ + ": not a Vexo file (shorter than a header)\n";
   EXPECT_EQ(run.errors, c.args.find("BAD") != std::string::npos ? error : "");
 }
 

@@ -33,6 +33,15 @@ class PlaybackSources : public ::testing::TestWithParam<SourceCase> {
     std::ifstream in(dir_ + "/clip.bin", std::ios::binary);
     std::ofstream out(dir_ + "/container.dat", std::ios::binary);
     out << std::string(1000, 'x') << in.rdbuf();
+    out.close();
+    // A video without an extension (beside noext.vxo, which is not a video), one cut short, and no video.
+    std::filesystem::copy_file(
+        dir_ + "/v1.2/clip.vxo", dir_ + "/noext", std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(dir_ + "/noext.vxo") << "not this one";
+    std::ofstream(dir_ + "/text.vxo") << std::string(200, 't');
+    std::ifstream whole(dir_ + "/clip.bin", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(whole), std::istreambuf_iterator<char>()};
+    std::ofstream(dir_ + "/cut.vxo", std::ios::binary) << bytes.substr(0, bytes.size() - 4);
   }
   static std::string dir_;
 };
@@ -47,6 +56,14 @@ TEST_P(PlaybackSources, OpensOrSaysWhyNot) {
   EXPECT_EQ(run.errors, std::regex_replace(c.errors, std::regex("DIR"), dir_));
 }
 
+TEST_F(PlaybackSources, TruncatedFileNamesItsFrame) {
+  const PlayerRun run = RunPlayer("'" + dir_ + "/cut.vxo'");
+  EXPECT_TRUE(std::regex_search(run.errors,
+                                std::regex("\nvexoplay: .*/cut.vxo: truncated at frame 2 \\(the frames need "
+                                           "\\d+ bytes, the file has \\d+\\)\n$")))
+      << run.errors;
+}
+
 const std::string kLongName = "/tmp/" + std::string(300, 'n');
 
 INSTANTIATE_TEST_SUITE_P(
@@ -56,16 +73,44 @@ INSTANTIATE_TEST_SUITE_P(
         SourceCase{"DotInAFolderName", "DIR/v1.2/clip", "B0 B1 B2 C", ""},
         SourceCase{"ExtensionOfAnyKind", "DIR/clip.bin", "C0 C1 C2 C", ""},
         SourceCase{"OffsetInAnotherFile", "DIR/container.dat|1000", "C0 C1 C2 C", ""},
-        SourceCase{"WrongOffset", "DIR/container.dat|999", "", "[VexoPlay] Error opening file: DIR/container.dat.\n"},
+        SourceCase{"ExistingNameWithoutExtension", "DIR/noext", "B0 B1 B2 C", ""},
+        SourceCase{"WrongOffset",
+                   "DIR/container.dat|999",
+                   "",
+                   "[VexoPlay] Error opening file: DIR/container.dat.\nvexoplay: DIR/container.dat: not a Vexo file\n"},
+        SourceCase{"OffsetPastTheEnd",
+                   "DIR/container.dat|99999",
+                   "",
+                   "[VexoPlay] Error opening file: DIR/container.dat.\nvexoplay: DIR/container.dat: not a Vexo file "
+                   "(shorter than a header)\n"},
         SourceCase{"DotInTheLastPartKeepsTheName",
                    "DIR/films.d/demo.x",
                    "",
-                   "[VexoPlay] Error opening file: DIR/films.d/demo.x.\n"},
+                   "[VexoPlay] Error opening file: DIR/films.d/demo.x.\nvexoplay: DIR/films.d/demo.x: cannot open the "
+                   "file (No such file or directory)\n"},
         SourceCase{
-            "MissingPathIsNoSwitch", "/no/such/file.vxo", "", "[VexoPlay] Error opening file: /no/such/file.vxo.\n"},
-        SourceCase{"Folder", "DIR", "", "[VexoPlay] Error opening file: DIR.\n"},
-        SourceCase{"Device", "/dev/zero", "", "[VexoPlay] Error opening file: /dev/zero.\n"},
-        SourceCase{"NameOf300Characters", kLongName, "", "[VexoPlay] Error opening file: " + kLongName + ".\n"}),
+            "MissingPathIsNoSwitch",
+            "/no/such/file.vxo",
+            "",
+            "[VexoPlay] Error opening file: /no/such/file.vxo.\nvexoplay: /no/such/file.vxo: cannot open the file "
+            "(No such file or directory)\n"},
+        SourceCase{"Folder",
+                   "DIR",
+                   "",
+                   "[VexoPlay] Error opening file: DIR.\nvexoplay: DIR: cannot open the file (Is a directory)\n"},
+        SourceCase{"Device",
+                   "/dev/zero",
+                   "",
+                   "[VexoPlay] Error opening file: /dev/zero.\nvexoplay: /dev/zero: cannot open the file\n"},
+        SourceCase{"NotAVexoFile",
+                   "DIR/text.vxo",
+                   "",
+                   "[VexoPlay] Error opening file: DIR/text.vxo.\nvexoplay: DIR/text.vxo: not a Vexo file\n"},
+        SourceCase{"NameOf300Characters",
+                   kLongName,
+                   "",
+                   "[VexoPlay] Error opening file: " + kLongName + ".\nvexoplay: " + kLongName +
+                       ": cannot open the file (File name too long)\n"}),
     [](const ::testing::TestParamInfo<SourceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

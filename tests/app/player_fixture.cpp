@@ -58,6 +58,13 @@ std::string WriteSound(const std::string& path, double seconds) {
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
+// The last frame up to k that painted the band: frame 0 paints all four.
+size_t BandPaintedAt(size_t k, int band) {
+  for (size_t j = k; j > 0; --j)
+    if (j % 4 == size_t(band)) return j;
+  return 0;
+}
+
 }  // namespace
 
 std::string TempPath(const std::string& name) { return ProcessTempPath("app_test", name); }
@@ -72,6 +79,7 @@ std::string MakeVideo(const std::string& path, const VideoSpec& spec) {
     if (!why.empty()) return why;
     TrackRequest track;
     track.path = wav;
+    if (spec.transformSound) track.codec = SoundCodec::kDct;
     options.tracks.push_back(track);
   }
   FrameSource source;
@@ -88,7 +96,13 @@ std::string MakeVideo(const std::string& path, const VideoSpec& spec) {
         for (int x = 0; x < spec.width; ++x) {
           if (std::abs(x - spec.width / 2) < 8 && std::abs(y - spec.height / 2) < 8) continue;
           seed = seed * 1103515245u + 12345u;
-          image->pixels[size_t(y) * spec.width + x] = uint8_t(100 + (seed >> 16) % 64);
+          uint32_t value = seed >> 16;
+          if (spec.bands) {
+            const size_t painted = BandPaintedAt(k, y * 4 / spec.height);
+            value = uint32_t(painted * 2654435761u ^ uint32_t(x) * 40503u ^ uint32_t(y) * 2246822519u);
+            value = (value ^ value >> 15) * 2654435761u >> 16;
+          }
+          image->pixels[size_t(y) * spec.width + x] = uint8_t(100 + value % 64);
         }
       for (int i = 0; i < 64; ++i) std::fill_n(image->palette + 3 * (100 + i), 3, Six(i));
     }

@@ -11,11 +11,12 @@ struct VideoSpec {
   int id = 0;
   int frames = 6;
   int frameMs = 40;
-  bool sound = false;  // a PCM track paces the video
+  bool sound = false;           // a PCM track paces the video
+  bool transformSound = false;  // with sound: the track transform-coded instead
   int width = 64, height = 48;
-  bool noise = false;
-  bool ring =
-      false;  // a ring frame for looping  // grey noise around a 16x16 centre of the frame's colour (large frames)
+  bool noise = false;  // grey noise around a 16x16 centre of the frame's colour (large frames)
+  bool bands = false;  // with noise: frame k > 0 repaints only band k mod 4 (of four, top to bottom)
+  bool ring = false;   // a ring frame for looping
 };
 
 // A file of this test process (removed at its exit).

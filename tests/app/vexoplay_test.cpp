@@ -63,6 +63,14 @@ TEST(Vexoplay, HelpAndVersionOnStdout) {
   // Nothing of the desktop starts: no notice about a missing display.
   const Result quiet = RunHeadless("/usr/bin/env", "-u DISPLAY VEXO_DESKTOP=sdl '" + kPlayer + "' --help");
   EXPECT_EQ(quiet.output, help.output);
+  // -h is the help too, unless a file of that name is there.
+  EXPECT_EQ(RunHeadless(kPlayer, "-h").output, help.output);
+  const std::string folder = TempPath("dash_h");
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/-h") << "no video";
+  const Result named = RunHeadless("/bin/sh", "-c 'cd \"" + folder + "\" && exec \"" + kPlayer + "\" -h'");
+  EXPECT_EQ(named.output,
+            "[VexoPlay] Error opening file: -h.\nvexoplay: -h: not a Vexo file (shorter than a header)\n");
   const Result version = RunHeadless(kPlayer, "--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.output,
@@ -134,7 +142,9 @@ TEST(Vexoplay, SelfPlayingCopy) {
   // first of two names.
   const PlayerRun more = RunPlayer("/-L x.vxo", {}, "", patched);
   EXPECT_EQ(Labels(more), "A0 A1 A2 C");
-  EXPECT_EQ(more.errors, "[VexoPlay] Error opening file: x.vxo.\n");
+  EXPECT_EQ(
+      more.errors,
+      "[VexoPlay] Error opening file: x.vxo.\nvexoplay: x.vxo: cannot open the file (No such file or directory)\n");
 }
 
 }  // namespace

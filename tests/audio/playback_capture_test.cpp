@@ -205,11 +205,16 @@ TEST_P(PlaybackCapture, LoopingRewindsTheClock) {
   Vexo* v = Open(image);
   ASSERT_NE(v, nullptr);
   for (uint32_t f = 0; f < frames; ++f) PlayFrame(v);
-  // The advance past the last frame wrapped to frame 0 and restarted the counts.
+  // The advance past the last frame wrapped to frame 0; the last frame still came due when
+  // its sound had played, and feeding frame 0 restarted the counts.
   EXPECT_EQ(v->currentFrame, 0u);
-  EXPECT_EQ(v->tracks[0]->deliveredBytes, 0u);
+  EXPECT_GE(InstalledSoundDriver.played_bytes(v->tracks[0]) + 8, frames * kFrameBytes);
+  VexoDecodeFrame(v);
+  EXPECT_EQ(v->tracks[0]->deliveredBytes, frames * kFrameBytes);  // frame 0 carries the whole sound
   EXPECT_LT(InstalledSoundDriver.played_bytes(v->tracks[0]), kFrameBytes);
-  for (uint32_t f = 0; f + 1 < frames; ++f) EXPECT_LE(PlayFrame(v), int64_t(kFrameBytes));
+  VexoAdvanceFrame(v);
+  while (VexoPollFrame(v)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  for (uint32_t f = 1; f + 1 < frames; ++f) EXPECT_LE(PlayFrame(v), int64_t(kFrameBytes));
   VexoDecodeFrame(v);
   Capture c = Finish(v);
   // The second pass plays the whole sound from its start.

@@ -238,6 +238,31 @@ TEST(BlockDecoder, MapGroupSpansTheEndOfABlockRow) {
   EXPECT_EQ(f.Map()[3], 0);
 }
 
+// A held map (changes of a late frame not drawn yet) gains the next frame's changes and
+// keeps its own, also in the partial last group and past a fault.
+TEST(BlockDecoder, HeldMapAddsTheFramesChanges) {
+  BlockFixture f;
+  f.Build({BlockType(kSkip, 19), BlockType(kFill, 0, 1), BlockType(kSkip, 59), BlockType(kMono, 0)});
+  f.Open(100, 8);  // 25 blocks per row, 50 blocks: groups 0-3, group 3 partial
+  ASSERT_TRUE(f.Output(0, 0, 100, 8));
+  const std::vector<uint8_t> held = {1, 0, 0, 1};
+  std::memcpy(f.Map(), held.data(), held.size());
+  f.vexo.output->mapHeld = 1;
+  ASSERT_TRUE(
+      f.Decode(f.Write({{BlockType(kSkip, 19), 20}, {BlockType(kFill, 0, 1), 1}, {BlockType(kSkip, 59), 29}}, false)));
+  EXPECT_EQ(std::vector<uint8_t>(f.Map(), f.Map() + 5), (std::vector<uint8_t>{1, 1, 0, 1, 0}));
+
+  f.trees.tree[0].reset();
+  f.built = BuildTreesFrom(f.trees);
+  f.vexo.trees = f.built.storage();
+  std::memcpy(f.Map(), held.data(), held.size());
+  BitWriter w;
+  f.trees.Code(w, 3, BlockType(kSkip, 19));
+  f.trees.Code(w, 3, BlockType(kMono, 0));  // needs the absent mask tree
+  EXPECT_FALSE(f.Decode(w.Finish()));
+  EXPECT_EQ(std::vector<uint8_t>(f.Map(), f.Map() + 5), (std::vector<uint8_t>{1, 0, 0, 1, 0}));
+}
+
 TEST(BlockDecoder, FramesNeedingAnAbsentTreeStopThere) {
   struct Case {
     const char* name;

@@ -193,6 +193,15 @@ TEST(VexotoolOutputs, DamagedFramesEndEveryCommandAlike) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/f"), fs::directory_iterator()), 3);
 }
 
+// AddressSanitizer reserves terabytes of shadow memory at start, which no address-space
+// limit allows: under it the mutants run without the limit (and ASan's own allocator
+// still fails a run-away allocation).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryLimitWorks = false;
+#else
+constexpr bool kMemoryLimitWorks = true;
+#endif
+
 // Header fields mutated to their largest values: refused with one line, within a memory limit.
 TEST(VexotoolOutputs, DamagedHeadersUnderAMemoryLimit) {
   TempDir temp;
@@ -211,7 +220,7 @@ TEST(VexotoolOutputs, DamagedHeadersUnderAMemoryLimit) {
                                                {"bench", "m.vxo"}}) {
       SCOPED_TRACE(args[0] + " at " + std::to_string(at));
       Limits limits;
-      limits.memoryBytes = 1u << 30;
+      limits.memoryBytes = kMemoryLimitWorks ? 1u << 30 : 0;
       const ToolResult r = RunIn(dir, args, limits);
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.err.rfind("vexotool " + args[0] + ": m.vxo: ", 0), 0u) << r.err;

@@ -38,7 +38,9 @@ TEST(Open, NullSourceAndNullRecord) {
   EXPECT_EQ(VexoOpen(INVALID_HANDLE_VALUE, VEXO_FILE_HANDLE, -1), nullptr);
   EXPECT_STREQ(VexoLastOpenError(), "invalid file handle");
   EXPECT_EQ(VexoOpen("/nonexistent/video.vxo", 0, -1), nullptr);
-  EXPECT_STREQ(VexoLastOpenError(), "cannot open the file");
+  EXPECT_STREQ(VexoLastOpenError(), "cannot open the file (No such file or directory)");
+  EXPECT_EQ(VexoOpen("/tmp", 0, -1), nullptr);
+  EXPECT_STREQ(VexoLastOpenError(), "cannot open the file (Is a directory)");
   VexoClose(nullptr);
 }
 

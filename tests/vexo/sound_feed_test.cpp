@@ -179,14 +179,15 @@ TEST_F(SoundTracks, SilenceTopUpAfterTheDeviceRanDry) {
   SoundTrack* s = Open(0, kStereo16 | 22050, 6667, 6667);
   ASSERT_NE(s, nullptr);
   ASSERT_EQ(s->prefillBytes, 94080u);
-  Chunk(0, 5880, 1);
-  FeedAudio(v_);  // the first chunk is never topped up
+  Chunk(0, 94080, 1);  // a second of sound ahead
+  FeedAudio(v_);       // the first chunk is never topped up
   EXPECT_EQ(s->topUpCount, 0u);
 
   s->queuedBytes = 0;
-  s->readPos = s->writePos;
+  s->readPos = s->writePos = s->ringStart;  // played out; the next bytes go at the ring's start
   s->topUpRequest = 1;
   const uint32_t delivered = s->deliveredBytes;
+  Chunk(0, 5880, 1);
   FeedAudio(v_);
   EXPECT_EQ(s->topUpCount, 1u);
   EXPECT_EQ(s->deliveredBytes - delivered, 94080u);
@@ -229,14 +230,91 @@ TEST_F(SoundTracks, ExpectedCountFoldsWithoutChangingEOrT) {
 TEST_F(SoundTracks, ShortChunksPullTheClockBack) {
   SoundTrack* s = Open(0, TRACK_PRESENT | 5880, 10000, 10000);  // promises 588 bytes a frame
   ASSERT_NE(s, nullptr);
-  for (int frame = 0; frame < 5; ++frame) {
+  // The first chunk carries a quarter second ahead (1470 bytes); the file falls short of
+  // it after 18 frames.
+  for (int frame = 0; frame < 30; ++frame) {
     s->queuedBytes = 0;
     s->readPos = s->writePos;
-    Chunk(0, 500, 3);
+    Chunk(0, frame == 0 ? 2100 : 500, 3);
     FeedAudio(v_);
-    EXPECT_EQ(E(s), s->deliveredBytes);
+    EXPECT_LE(E(s), s->deliveredBytes);
+    if (frame > 18) {
+      EXPECT_EQ(E(s), s->deliveredBytes) << frame;
+    }
     EXPECT_EQ(s->lateThresholdFx - s->expectedFraction, 5880u * 512);
   }
+  EXPECT_EQ(s->ownLead, 0u);
+  device.played = s->deliveredBytes - 8;
+  EXPECT_TRUE(SoundFrameDue(v_));
+}
+
+// A track whose file carries less than a quarter second ahead starts with a lead of its
+// own: silence the pictures do not wait for, one frame and 400 ms in all.
+TEST_F(SoundTracks, TrackWithoutSoundAheadGetsALeadOfItsOwn) {
+  const struct {
+    const char* name;
+    uint32_t frames, firstChunk;
+    uint32_t lead;  // silence before the first chunk, 0: untouched
+  } cases[] = {
+      {"one frame of sound", 1000, 5880, 35280},
+      {"a little ahead", 1000, 5880 + 20000, 15280},
+      {"a quarter second ahead", 1000, 5880 + 22050, 0},
+      {"all of a short video", 3, 17640, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    v_->frameCount = c.frames;
+    SoundTrack* s = Open(0, kStereo16 | 22050, 6667, 6667);
+    SoundTrack* other = Open(1, TRACK_PRESENT | 11025, 6667, 6667);  // 11025 bytes a second
+    ASSERT_TRUE(s && other);
+    const uint32_t prefill = s->prefillBytes;
+    Chunk(0, c.firstChunk, 1);
+    Chunk(1, 735, 2);
+    FeedAudio(v_);
+    EXPECT_EQ(s->ownLead, c.lead ? 1u : 0u);
+    EXPECT_EQ(s->deliveredBytes, c.lead + c.firstChunk);
+    EXPECT_EQ(E(s), 5880u);  // the pictures do not wait for the lead
+    EXPECT_EQ(s->readPos[0], c.lead ? 0 : 1);
+    EXPECT_EQ(s->readPos[c.lead], 1);
+    EXPECT_EQ(s->prefillBytes, c.lead ? 41160u : prefill);
+    // The other track starts with the same lead in time.
+    EXPECT_EQ(other->ownLead, s->ownLead);
+    EXPECT_EQ(other->deliveredBytes, c.lead ? other->prefillBytes : 735u);
+    if (c.lead) {
+      // After the device ran dry the chunk is topped up to one frame and the lead, which the
+      // pictures wait for.
+      s->queuedBytes = 0;
+      s->readPos = s->writePos;
+      s->topUpRequest = 1;
+      const uint32_t e = E(s);
+      Chunk(0, 5880, 1);
+      FeedAudio(v_);
+      EXPECT_EQ(s->topUpCount, 1u);
+      EXPECT_EQ(E(s), e + 5880 + 35280);
+    }
+    CloseSoundTracks(v_);
+    v_->flags = 0;
+  }
+}
+
+// The last frame waits, once fed, until the own lead has played; before it is fed it comes
+// due with its sound, as every frame.
+TEST_F(SoundTracks, LastFrameWaitsForTheOwnLead) {
+  v_->frameCount = 3;
+  SoundTrack* s = Open(0, kStereo16 | 22050, 6667, 6667);
+  ASSERT_NE(s, nullptr);
+  for (uint32_t frame = 0; frame < 3; ++frame) {
+    v_->currentFrame = frame;
+    if (frame == 2) {
+      device.played = E(s) - 8;
+      EXPECT_TRUE(SoundFrameDue(v_));
+    }
+    Chunk(0, 5880, 1);
+    FeedAudio(v_);
+  }
+  ASSERT_EQ(s->ownLead, 1u);
+  device.played = s->deliveredBytes - 9;
+  EXPECT_FALSE(SoundFrameDue(v_));
   device.played = s->deliveredBytes - 8;
   EXPECT_TRUE(SoundFrameDue(v_));
 }
@@ -325,15 +403,30 @@ TEST_F(SoundTracks, SoundOffThenOnReplaysOrSilences) {
 TEST_F(SoundTracks, RewindRestartsTheCounts) {
   SoundTrack* s = Open(0, TRACK_PRESENT | 11025, 6667, 6667);
   ASSERT_NE(s, nullptr);
-  Chunk(0, 700, 1);
+  Chunk(0, 3500, 1);  // a quarter second ahead
   FeedAudio(v_);
-  device.played = 300;
+  device.played = 735;
+  ASSERT_TRUE(SoundFrameDue(v_));
   RewindSoundTracks(v_);
   EXPECT_EQ(s->deliveredBytes, 0u);
   EXPECT_EQ(E(s), 0u);
   EXPECT_EQ(s->queuedBytes.load(), 0u);
   EXPECT_EQ(s->readPos, s->writePos);
   EXPECT_EQ(device.played, 0u);  // flushed
+
+  // While the frame shown last still waits for its sound, the feed of frame 0 rewinds.
+  FeedAudio(v_);
+  device.played = 300;
+  RewindSoundTracks(v_);
+  EXPECT_EQ(s->deliveredBytes, 3500u);
+  EXPECT_FALSE(SoundFrameDue(v_));
+  device.played = 735;
+  EXPECT_TRUE(SoundFrameDue(v_));
+  Chunk(0, 3600, 1);
+  FeedAudio(v_);
+  EXPECT_EQ(device.played, 0u);
+  EXPECT_EQ(s->deliveredBytes, 3600u);
+  EXPECT_EQ(E(s), 735u);
 }
 
 TEST_F(SoundTracks, LastCloseFreesTheSharedDpcmArea) {

@@ -1,4 +1,4 @@
-// File handles over POSIX descriptors: CreateFileA, ReadFile, SetFilePointer, GetFileSize.
+// File handles over POSIX descriptors: CreateFileA, ReadFile, SetFilePointer, GetFileSize; GetFileAttributesA.
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -27,24 +27,36 @@ int FileDescriptor(HANDLE handle) {
   return reinterpret_cast<FileObject*>(handle)->fd;
 }
 
+std::string HostPath(LPCSTR fileName) {
+  std::string path = fileName;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return ResolvePathCase(path);
+}
+
 }  // namespace
 
 HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD, LPVOID, DWORD creationDisposition, DWORD,
                           HANDLE) {
   if (!fileName || desiredAccess != GENERIC_READ || creationDisposition != OPEN_EXISTING) return INVALID_HANDLE_VALUE;
-  std::string path = fileName;
-  for (char& c : path)
-    if (c == '\\') c = '/';
   // Not blocking on a pipe with no writer; only regular files are videos.
-  const int fd = open(ResolvePathCase(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = open(HostPath(fileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return INVALID_HANDLE_VALUE;
-  struct stat info;
+  struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+    const int why = S_ISDIR(info.st_mode) ? EISDIR : 0;
     close(fd);
+    errno = why;  // a folder says so; other things that are no regular file say nothing
     return INVALID_HANDLE_VALUE;
   }
   FileObject* file = new FileObject{{DestroyFile}, fd};
   return &file->base;
+}
+
+DWORD WINAPI GetFileAttributesA(LPCSTR fileName) {
+  struct stat info;
+  if (!fileName || stat(HostPath(fileName).c_str(), &info) != 0) return INVALID_FILE_ATTRIBUTES;
+  return S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
 }
 
 BOOL WINAPI ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, DWORD* bytesRead, LPVOID) {
