@@ -28,8 +28,9 @@ windows_test(decode FILES bit_reader_test.cpp blocks_test.cpp dpcm_reference_tes
   transform_decoder_test.cpp transform_layout_test.cpp trees_test.cpp LIBS vexolib)
 windows_test(vexo FILES blocks_playback_test.cpp header_test.cpp open_test.cpp read_test.cpp rects_test.cpp
   sound_feed_test.cpp step_test.cpp LIBS vexolib
-  # Windows does not truncate a file that the reader holds open.
-  SKIP Read.AShortReadStopsDecoding)
+  # Windows does not truncate a file that the reader holds open; the reason in brackets
+  # after "cannot open the file" is the layer's errno, which the real CreateFileA leaves.
+  SKIP Read.AShortReadStopsDecoding Open.NullSourceAndNullRecord)
 windows_test(tools FILES encode_palette_test.cpp encode_token_classes_test.cpp encode_trees_test.cpp
   natural_order_test.cpp encode_codings_test.cpp sound_input_test.cpp encode_rgb_test.cpp encode_sound_test.cpp
   encode_video_test.cpp frames_test.cpp player_blocks_test.cpp
