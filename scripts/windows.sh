@@ -27,7 +27,11 @@ sources=build/windows-src
 fetch_sources() {
   [ -f $sources/.done ] && return
   rm -rf $sources && mkdir -p $sources
-  (cd $sources && apt-get source -qq -o APT::Sandbox::User=root libpng1.6 libsndfile >/dev/null) || {
+  # The newest sources, else the release's own (a mirror may lack an update's sources).
+  local codename
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  (cd $sources && { apt-get source -qq -o APT::Sandbox::User=root libpng1.6 libsndfile >/dev/null 2>&1 ||
+    apt-get source -qq -o APT::Sandbox::User=root libpng1.6/"$codename" libsndfile/"$codename" >/dev/null; }) || {
     echo "windows.sh: apt-get source failed (run scripts/deps.sh as root for the deb-src entry)" >&2
     exit 1
   }
