@@ -15,8 +15,13 @@ struct SharedBitmap {
 };
 static_assert(sizeof(SharedBitmap) == 1064);
 
-// The size of a surface description on the platform the values come from.
+// The size of a surface description: the 32-bit platform's, which the layer takes on every
+// target, or the real one's on Windows.
+#ifdef _WIN32
+constexpr DWORD kSurfaceDescSize = sizeof(DDSURFACEDESC);
+#else
 constexpr DWORD kSurfaceDescSize = 108;
+#endif
 // SetErrorMode while optional modules load: no error boxes.
 constexpr UINT kNoErrorBoxes = 0x8000;
 // Mode 3's screen memory, kept while the full-screen window is inactive.

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/monotonic_clock.h"
+#include "platform/mul_div.h"
 
 namespace {
 
@@ -34,9 +35,8 @@ TimerState gState;
 uint32_t ReadCounterPath() {
   const uint64_t counter = gSources.queryCounter();
   const uint32_t tick = gSources.tickCount();
-  // 128-bit product: no overflow however long the counter has run.
-  const unsigned __int128 scaled = static_cast<unsigned __int128>(counter - gState.baseCount) * 1000u;
-  const uint32_t ms = static_cast<uint32_t>(scaled / gState.frequency);
+  // No overflow however long the counter has run.
+  const uint32_t ms = static_cast<uint32_t>(MulDivFloor(counter - gState.baseCount, 1000u, gState.frequency));
   uint32_t candidate = ms + static_cast<uint32_t>(gState.correction);
   const int32_t drift = static_cast<int32_t>((tick - gState.lastTick) - (candidate - gState.lastMs));
   if (drift > 200 || drift < -200) {

@@ -5,7 +5,23 @@ packages=(cmake g++ clang pkg-config make libsdl2-dev libpng-dev libsndfile1-dev
           libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev xvfb xauth imagemagick
           desktop-file-utils libxml2-utils man-db groff-base shared-mime-info dpkg-dev x11-utils
           libvpx-dev libopus-dev libsoxr-dev libmatroska-dev libebml-dev libwebm-dev
-          emscripten chromium nodejs npm)
+          emscripten chromium openbox xdotool wmctrl lintian
+          mingw-w64 libz-mingw-w64-dev googletest wine wine64 pulseaudio pulseaudio-utils sox python3)
+# Node.js and npm from Debian unless the machine has its own (a newer Node.js from elsewhere
+# conflicts with Debian's npm).
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
+# The Windows build cross-builds libpng and libsndfile from Debian's source packages.
+sources=/etc/apt/sources.list.d/vexo-deb-src.sources
+if [ "$(id -u)" -eq 0 ] && ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  . /etc/os-release
+  for repo in "debian $VERSION_CODENAME $VERSION_CODENAME-updates" "debian-security $VERSION_CODENAME-security"; do
+    set -- $repo
+    printf 'Types: deb-src\nURIs: http://deb.debian.org/%s\nSuites: %s\nComponents: main\n' "$1" "${*:2}"
+    printf 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg\n\n'
+  done >"$sources"
+  apt-get update -qq
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test: the format check, the include graph, release build, ASan+UBSan build, TSan build of the sound tests, the fuzzers.
+# Runs every test: the format check, the include graph, release build, the Windows build under Wine, the web
+# build, ASan+UBSan build, TSan build of the sound tests, the fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -17,6 +18,15 @@ step "release build"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j"$jobs"
 ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 300
+
+step "Windows build (mingw-w64) and its tests under Wine"
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null && command -v xdotool >/dev/null; then
+  # 64-bit only, to keep CI on two cores within its time (scripts/windows.sh builds both).
+  bash scripts/windows.sh --tests --only 64
+  bash tests/windows/wine_test.sh build/windows-64 build/release
+else
+  echo "-- skipped: the Windows build needs mingw-w64, wine and xdotool (scripts/deps.sh installs them)"
+fi
 
 step "web build and its tests (node, headless Chromium)"
 if command -v emcc >/dev/null && command -v node >/dev/null && command -v npm >/dev/null && command -v chromium >/dev/null; then

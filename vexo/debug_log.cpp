@@ -3,6 +3,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/win32/win32_kernel.h"
@@ -12,10 +13,22 @@ namespace {
 constexpr uint32_t kDebugStateRead = 0x80000000u;
 uint32_t debugState = 0;
 
+// To the debugger; on Windows also to stderr when the process has one (a console or a
+// redirection), as the layer does on Linux.
+void DebugOutput(const char* text) {
+  OutputDebugStringA(text);
+#ifdef _WIN32
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD written = 0;
+  if (err && err != INVALID_HANDLE_VALUE && GetFileType(err) != FILE_TYPE_UNKNOWN)
+    WriteFile(err, text, DWORD(std::strlen(text)), &written, nullptr);
+#endif
+}
+
 void Emit(const char* line) {
   char buffer[600];
   std::snprintf(buffer, sizeof buffer, "%s\r\n", line);
-  OutputDebugStringA(buffer);
+  DebugOutput(buffer);
 }
 
 }  // namespace
@@ -40,5 +53,5 @@ void VexoLogNumber(const char* text, int64_t number) {
 
 void VexoLogText(const char* text, const char* value) {
   if (!VexoLogging()) return;
-  OutputDebugStringA((std::string(text) + value + "\r\n").c_str());
+  DebugOutput((std::string(text) + value + "\r\n").c_str());
 }

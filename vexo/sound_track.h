@@ -3,11 +3,11 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/win32/win32_mmsystem.h"
 #include "platform/win32/win32_types.h"
 
 struct TransformDecoder;
 struct IDirectSoundBuffer;
-struct WAVEHDR;
 
 // One open sound track: a ring of decoded samples and the counters that tie it to the
 // pictures. queuedBytes and topUpRequest are shared with the DirectSound service thread.

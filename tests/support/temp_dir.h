@@ -1,6 +1,6 @@
 #pragma once
-// A fresh directory under /tmp for one test, removed with everything in it when the
-// object goes.
+// A fresh directory under /tmp (on Windows in its temporary folder) for one test, removed
+// with everything in it when the object goes.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -10,8 +10,16 @@
 class TempDir {
  public:
   TempDir() {
+#ifdef _WIN32
+    // No mkdtemp there: a fresh name in the system's temporary folder, created at once.
+    std::string pattern = (std::filesystem::temp_directory_path() / "vexo-test-XXXXXX").string();
+    std::error_code error;
+    if (_mktemp_s(pattern.data(), pattern.size() + 1) == 0 && std::filesystem::create_directory(pattern, error))
+      path_ = pattern;
+#else
     std::string pattern = "/tmp/vexo-test-XXXXXX";
     if (mkdtemp(pattern.data())) path_ = pattern;
+#endif
   }
   ~TempDir() {
     std::error_code ignored;

@@ -1,7 +1,9 @@
 // Exports icon 101 of the vexoplay executable for the desktop: its 256-colour images as
 // PNG pictures, and an SVG of the same design (an orange disc lit from the top left,
-// with a white play sign).
-//   export_icon VEXOPLAY OUT.svg SIZE:OUT.png...
+// with a white play sign); for the Windows build's resources also the icon file itself
+// (ico:OUT.ico) and cursor 101 as a cursor file (cur:OUT.cur).
+//   export_icon VEXOPLAY OUT.svg SIZE:OUT.png... [ico:OUT.ico] [cur:OUT.cur]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +72,50 @@ const char kSvg[] =
     "  <polygon points=\"9,4.2 9,43.8 42,24\" fill=\"#ffffff\" clip-path=\"url(#disc)\"/>\n"
     "</svg>\n";
 
+// The icon file's length: the end of its furthest image.
+size_t IconFileLength(const uint8_t* file, size_t size) {
+  if (size < 6) return 0;
+  size_t end = 6 + 16 * Half(file + 4);
+  for (uint32_t i = 0; i < Half(file + 4) && 6 + 16 * (i + 1) <= size; ++i) {
+    const uint8_t* entry = file + 6 + 16 * i;
+    end = std::max<size_t>(end, size_t(Word(entry + 12)) + Word(entry + 8));
+  }
+  return end <= size ? end : 0;
+}
+
+void PutHalf(std::vector<uint8_t>* out, uint32_t v) { out->insert(out->end(), {uint8_t(v), uint8_t(v >> 8)}); }
+void PutWord(std::vector<uint8_t>* out, uint32_t v) {
+  PutHalf(out, v);
+  PutHalf(out, v >> 16);
+}
+
+// Cursor 101 (the block behind "VXCURS01": AND then XOR mask, 32 rows of 4 bytes top-down)
+// as a cursor file: one 32x32 monochrome image, hot spot at the top left.
+std::vector<uint8_t> CursorFile(const uint8_t* block) {
+  std::vector<uint8_t> out;
+  const uint32_t imageBytes = 40 + 8 + 2 * 128;
+  for (uint32_t v : {0u, 2u, 1u}) PutHalf(&out, v);
+  out.insert(out.end(), {32, 32, 0, 0});
+  PutHalf(&out, 0);
+  PutHalf(&out, 0);
+  PutWord(&out, imageBytes);
+  PutWord(&out, 22);
+  for (uint32_t v : {40u, 32u, 64u}) PutWord(&out, v);
+  PutHalf(&out, 1);
+  PutHalf(&out, 1);
+  for (uint32_t v : {0u, 256u, 0u, 0u, 0u, 0u}) PutWord(&out, v);
+  out.insert(out.end(), {0, 0, 0, 0, 255, 255, 255, 0});
+  for (const uint8_t* mask : {block + 128, block})  // XOR, then AND; rows bottom-up
+    for (int row = 31; row >= 0; --row) out.insert(out.end(), mask + 4 * row, mask + 4 * row + 4);
+  return out;
+}
+
+bool WriteBytes(const std::string& path, const uint8_t* bytes, size_t size) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  const bool ok = f && std::fwrite(bytes, 1, size, f) == size;
+  return (f ? std::fclose(f) == 0 : false) && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,6 +138,21 @@ int main(int argc, char** argv) {
   }
   for (int i = 3; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg.rfind("ico:", 0) == 0 || arg.rfind("cur:", 0) == 0) {
+      std::vector<uint8_t> bytes(file, file + IconFileLength(file, size));
+      if (arg[0] == 'c') {
+        const uint8_t* cursor =
+            static_cast<const uint8_t*>(memmem(program.data(), program.size(), "VXCURS01", kMarkerSize));
+        bytes = cursor && cursor + kMarkerSize + 256 <= program.data() + program.size()
+                    ? CursorFile(cursor + kMarkerSize)
+                    : std::vector<uint8_t>();
+      }
+      if (bytes.empty() || !WriteBytes(arg.substr(4), bytes.data(), bytes.size())) {
+        std::fprintf(stderr, "export_icon: cannot write %s\n", arg.substr(4).c_str());
+        return 1;
+      }
+      continue;
+    }
     const size_t colon = arg.find(':');
     const uint32_t pixels = uint32_t(std::atoi(arg.c_str()));
     std::vector<uint8_t> rgba;

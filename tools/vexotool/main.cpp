@@ -5,6 +5,7 @@
 #include <new>
 
 #include "app/version.h"
+#include "platform/file_system.h"
 #include "vexo_version.h"
 #include "tools/vexotool/commands.h"
 #include "tools/vexotool/output/output_platform.h"
@@ -43,8 +44,12 @@ const Command kCommands[] = {
 };
 
 #ifndef VEXO_EXPORT
+#ifdef _WIN32
+const char kExportMissing[] = "export (Linux only: the Windows build has no VP9 and Opus encoders)";
+#else
 const char kExportMissing[] =
     "export (not built: it needs libvpx, libopus, libsoxr, libmatroska and libebml; see scripts/deps.sh)";
+#endif
 #endif
 
 void PrintUsage(FILE* out) {
@@ -89,6 +94,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  BinaryStdout();  // info's lines and a WAV on stdout as on Linux
   int status;
   try {
     status = Run(argc, argv);

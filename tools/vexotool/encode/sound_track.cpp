@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/mul_div.h"
 #include "tools/vexotool/encode/dpcm_encoder.h"
 #include "vexo/header.h"
 
@@ -15,8 +16,7 @@ void PutWord(std::vector<uint8_t>* out, size_t at, uint32_t v) {
 
 // Decoded bytes up to the start of regular frame k, a multiple of 4.
 uint64_t Boundary(const SoundTrackEncoder& t, size_t k) {
-  const unsigned __int128 bytes = static_cast<unsigned __int128>(k) * uint64_t(t.frameTime) * t.bytesPerSecond / 100000;
-  return static_cast<uint64_t>(bytes) & ~uint64_t(3);
+  return MulDivFloor(uint64_t(k) * uint64_t(t.frameTime), t.bytesPerSecond, 100000) & ~uint64_t(3);
 }
 
 }  // namespace

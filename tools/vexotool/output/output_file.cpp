@@ -15,7 +15,11 @@ bool Fail(const std::string& name, const std::string& what, std::string* error) 
 }
 
 std::string BaseName(const std::string& path) {
+#ifdef _WIN32
+  const size_t slash = path.find_last_of("/\\");
+#else
   const size_t slash = path.rfind('/');
+#endif
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -41,8 +41,11 @@ bool WriteSelfPlayingCopy(const CopyPlan& plan, std::string* problem) {
   std::memset(prefix, '~', sizeof prefix);
   std::memcpy(prefix, plan.prefix.data(), plan.prefix.size());
   std::memcpy(preset, plan.switches.data(), plan.switches.size());
+  char wide[2 * kStringResource1Size] = {};
+  for (uint32_t i = 0; i < kStringResource1Size; ++i) wide[2 * i] = prefix[i];
   bool ok = to && CopyAll(plan.player, to) && uint64_t(std::ftell(to)) == plan.videoAt && CopyAll(plan.video, to) &&
-            WriteAt(to, plan.blocks.prefixAt, prefix, sizeof prefix) &&
+            (plan.blocks.widePrefix ? WriteAt(to, plan.blocks.prefixAt, wide, sizeof wide)
+                                    : WriteAt(to, plan.blocks.prefixAt, prefix, sizeof prefix)) &&
             WriteAt(to, plan.blocks.presetAt, preset, sizeof preset) && std::fflush(to) == 0;
   std::string reason = WithReason("cannot write it");
   if (to && std::fclose(to) != 0 && ok) ok = false, reason = WithReason("cannot write it");

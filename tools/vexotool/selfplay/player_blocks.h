@@ -1,15 +1,18 @@
 #pragma once
 // The patchable blocks of a vexoplay executable (resources/resource_layout.h) found in a
-// file: the preset field behind "SELFPLAY" and string resource 1 behind "VXSTRNG1".
+// file: the preset field behind "SELFPLAY" and string resource 1 behind "VXSTRNG1". In a
+// Windows executable string 1 lies in its string table as UTF-16, right after string 0,
+// the marker in UTF-16: then each of its characters is two bytes, the low one first.
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 struct PlayerBlocks {
-  uint64_t presetAt = 0;  // first byte of the preset field
-  uint64_t prefixAt = 0;  // first byte of string resource 1
-  std::string switches;   // the preset field's text, up to its NUL
-  std::string prefix;     // string resource 1 up to its first "~"
+  uint64_t presetAt = 0;    // first byte of the preset field
+  uint64_t prefixAt = 0;    // first byte of string resource 1
+  bool widePrefix = false;  // string resource 1 in UTF-16
+  std::string switches;     // the preset field's text, up to its NUL
+  std::string prefix;       // string resource 1 up to its first "~"
 };
 
 // Finds both blocks at the first occurrence of their markers and reads them. With

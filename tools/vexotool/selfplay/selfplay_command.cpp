@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/preset_field.h"
+#include "platform/file_system.h"
 #include "tools/vexotool/commands.h"
 #include "tools/vexotool/options.h"
 #include "tools/vexotool/selfplay/copy_writer.h"
@@ -35,11 +36,14 @@ int FailOn(const std::string& path, const std::string& problem) { return Fail(pa
 
 // The vexoplay beside this vexotool.
 std::string PlayerBesideUs() {
-  char self[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "vexoplay";
-  const std::string path(self, size_t(n));
-  return path.substr(0, path.rfind('/') + 1) + "vexoplay";
+#ifdef _WIN32
+  const char* name = "vexoplay.exe";
+#else
+  const char* name = "vexoplay";
+#endif
+  const std::string path = OwnExecutablePath();
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? name : path.substr(0, slash + 1) + name;
 }
 
 const char kHelp[] =
@@ -96,11 +100,6 @@ std::string Quoted(const std::string& text) {
     }
   }
   return out + "\"";
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 // Opens the video at `offset` of `path` and reads every frame; prints why not on failure.
