@@ -355,6 +355,7 @@ void FeedAudio(Vexo* v) {
   if (v->tracks[v->clockTrack]->rewindPending) Rewind(v);
   if (v->frameTime) v->clockPending = 1;
   SoundTrack* c = v->tracks[v->clockTrack];
+  const uint32_t previous = c->fedFrame;
   c->fedFrame = v->currentFrame;
   c->expectedFraction += c->frameBytesFx;
   c->lateThresholdFx += c->frameBytesFx;
@@ -365,8 +366,9 @@ void FeedAudio(Vexo* v) {
   }
 
   const uint32_t k = v->currentFrame;
-  const bool fedAhead =
-      c->aheadNext && c->deliveredBytes != 0 && k < c->aheadNext && c->aheadNext <= k + AheadFrames(v) + 1;
+  // Fed ahead while the frames followed one another (not after a ring frame's wrap).
+  const bool fedAhead = c->aheadNext && c->deliveredBytes != 0 && k == previous + 1 && k < c->aheadNext &&
+                        c->aheadNext <= k + AheadFrames(v) + 1;
   if (fedAhead) {
     c->noChunkThisFrame = 0;
   } else {
