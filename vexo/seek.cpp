@@ -35,30 +35,6 @@ uint8_t* StoredFrame(Vexo* v, VexoSeekState* s, uint32_t f, uint8_t* buffer) {
   return buffer;
 }
 
-// Finds frame f's sound chunks (no palette applied); none when they do not fit.
-void LocateChunks(Vexo* v, uint32_t f, uint8_t* data) {
-  std::memset(v->soundChunks, 0, sizeof v->soundChunks);
-  const uint8_t type = v->frameTypes[f];
-  uint8_t* p = data;
-  uint8_t* end = data + FrameLength(v, f);
-  if (type & 1) {
-    const uint32_t n = p < end ? 4u * p[0] : 0;
-    if (n == 0 || n > uint32_t(end - p)) return;
-    p += n;
-  }
-  for (int t = 0; t < 7; ++t) {
-    if (!(type & (2 << t))) continue;
-    const uint32_t room = uint32_t(end - p);
-    const uint32_t chunk = room >= 4 ? Le32(p) : 0;
-    if (chunk < 4 || chunk > room) {
-      std::memset(v->soundChunks, 0, sizeof v->soundChunks);
-      return;
-    }
-    v->soundChunks[t] = p;
-    p += chunk;
-  }
-}
-
 // Applies the palette chunks of frames from to end - 1 to the video's palette.
 bool ReplayPalettes(Vexo* v, VexoSeekState* s, uint32_t from, uint32_t end) {
   for (uint32_t f = from; f < end; ++f) {
@@ -142,6 +118,29 @@ bool ApplyStart(Vexo* v, VexoSeekState* s, const SeekStart& start, uint32_t pale
 }
 
 }  // namespace
+
+void LocateChunks(Vexo* v, uint32_t f, uint8_t* data) {
+  std::memset(v->soundChunks, 0, sizeof v->soundChunks);
+  const uint8_t type = v->frameTypes[f];
+  uint8_t* p = data;
+  uint8_t* end = data + FrameLength(v, f);
+  if (type & 1) {
+    const uint32_t n = p < end ? 4u * p[0] : 0;
+    if (n == 0 || n > uint32_t(end - p)) return;
+    p += n;
+  }
+  for (int t = 0; t < 7; ++t) {
+    if (!(type & (2 << t))) continue;
+    const uint32_t room = uint32_t(end - p);
+    const uint32_t chunk = room >= 4 ? Le32(p) : 0;
+    if (chunk < 4 || chunk > room) {
+      std::memset(v->soundChunks, 0, sizeof v->soundChunks);
+      return;
+    }
+    v->soundChunks[t] = p;
+    p += chunk;
+  }
+}
 
 int VexoSeekFrame(Vexo* v, uint32_t k) {
   if (!v || v->readFailed || v->frameCount == 0) return 0;

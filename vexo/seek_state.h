@@ -55,6 +55,9 @@ void ReleaseSeekState(Vexo* vexo);
 // Reads n bytes at offset `at` of stored frame k (from memory when preloaded); the file's
 // position is left for ResumeRingReading. False when they cannot be read.
 bool ReadStoredBytes(Vexo* vexo, VexoSeekState* state, uint32_t k, uint32_t at, void* to, uint32_t n);
+// Points soundChunks at stored frame f's sound chunks in data (no palette applied); none
+// when they do not fit.
+void LocateChunks(Vexo* vexo, uint32_t f, uint8_t* data);
 // Puts the file back where the ring's reading goes on.
 void ResumeRingReading(Vexo* vexo);
 

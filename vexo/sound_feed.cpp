@@ -13,6 +13,8 @@
 #include "platform/aligned_alloc.h"
 #include "vexo/header.h"
 #include "vexo/memory.h"
+#include "vexo/read_ahead.h"
+#include "vexo/seek_state.h"
 #include "vexo/vexo.h"
 
 uint32_t openTrackCount = 0;
@@ -242,20 +244,36 @@ void SetUpTrack(Vexo* v, int t, SoundTrack* s) {
   v->flags |= VEXO_TRACK_0 << t;
 }
 
-void FeedAudio(Vexo* v) {
-  if (v->clockTrack == -1 || v->soundOff) return;
-  if (v->tracks[v->clockTrack]->rewindPending) Rewind(v);
-  if (v->frameTime) v->clockPending = 1;
-  SoundTrack* c = v->tracks[v->clockTrack];
-  c->fedFrame = v->currentFrame;
-  c->expectedFraction += c->frameBytesFx;
-  c->lateThresholdFx += c->frameBytesFx;
-  if (c->expectedFraction > kFractionFold) {
-    c->expectedFraction -= kFractionFold;
-    c->lateThresholdFx -= kFractionFold;
-    c->expectedBytes += 256000;
-  }
+namespace {
 
+// Frames fed ahead of the pictures for a track without sound ahead: the own lead.
+uint32_t AheadFrames(const Vexo* v) {
+  const uint32_t n = (kOwnLeadMs * 100 + v->frameTime - 1) / v->frameTime;
+  return n ? n : 1;
+}
+
+// Holds a frame read ahead from the file (the largest frame's size).
+uint8_t* AheadScratch = nullptr;
+uint32_t AheadScratchBytes = 0;
+
+// Whether the next frames' chunks can be read: the frame positions are known and, when
+// the file is read as it plays, the scratch buffer is there.
+bool CanFeedAhead(Vexo* v) {
+  if (!v->frameTime || v->frameCount < 2 || !v->frameSizes || !SeekStateOf(v)) return false;
+  if (!v->ringStart) return true;
+  const uint32_t need = v->largestFrame + 8;
+  if (AheadScratchBytes >= need) return true;
+  if (AheadScratch) FreeAligned(AheadScratch);
+  AheadScratch = static_cast<uint8_t*>(VexoAlloc(v, need));
+  AheadScratchBytes = AheadScratch ? need : 0;
+  return AheadScratch != nullptr;
+}
+
+// Feeds the chunks soundChunks points at to every open track. own: they are the current
+// frame's (the clock track's noChunkThisFrame tells whether it has one). *ahead: tracks
+// starting without sound ahead are fed the next frames' chunks rather than silence; set
+// when they so start and those can be read.
+void FeedChunks(Vexo* v, bool own, bool* ahead) {
   bool first = true;
   bool ownLead = false;  // the tracks start with a lead of their own
   for (int t = 0; t < 7; ++t) {
@@ -269,12 +287,12 @@ void FeedAudio(Vexo* v) {
     L -= L % frameBytes;
     if (first) {
       first = false;
-      s->noChunkThisFrame = L == 0;
-      if (s->noChunkThisFrame) break;
-      ownLead = s->deliveredBytes == 0 && !CarriesSoundAhead(v, s, L);
+      if (own) s->noChunkThisFrame = L == 0;
+      if (L == 0) break;
+      ownLead = own && s->deliveredBytes == 0 && !CarriesSoundAhead(v, s, L);
+      if (ownLead) *ahead = CanFeedAhead(v);
       Service();
     }
-
     const uint32_t queued = s->queuedBytes.load();
     if (queued + L > s->ringSize) {
       L = s->ringSize - queued;
@@ -295,11 +313,12 @@ void FeedAudio(Vexo* v) {
       }
     }
     if (ownLead && s->deliveredBytes == 0) {
-      // Started (or restarted) without sound ahead: silence first, so that the device
-      // still plays when the next frame's chunk comes; the pictures go on meanwhile.
+      // Started (or restarted) without sound ahead: the next frames' chunks, or else
+      // silence, first, so that the device still plays when the next frame's chunk
+      // comes; the pictures go on meanwhile.
       s->ownLead = 1;
       s->prefillBytes = OwnLeadPrefill(s);
-      if (L < s->prefillBytes) P = WriteSilence(s, s->prefillBytes - L, queued, L);
+      if (!*ahead && L < s->prefillBytes) P = WriteSilence(s, s->prefillBytes - L, queued, L);
     }
 
     if (L) L = DecodeChunk(v, t, s, chunk, L, s->ringSize - queued - P);
@@ -307,6 +326,58 @@ void FeedAudio(Vexo* v) {
     s->writePos = RingAdvance(s, s->writePos, L);
     s->queuedBytes.fetch_add(P + L);
   }
+}
+
+// Feeds the chunks of the frames after frame k not yet fed, up to the own lead and the
+// last frame (a ring frame plays its own chunk at its turn).
+void FeedAhead(Vexo* v, SoundTrack* c, uint32_t k) {
+  const uint32_t last = k + AheadFrames(v);
+  if (c->aheadNext > last || c->aheadNext >= v->frameCount) return;
+  uint8_t* saved[7];
+  std::memcpy(saved, v->soundChunks, sizeof saved);
+  VexoSeekState* seek = SeekStateOf(v);
+  for (; c->aheadNext <= last && c->aheadNext < v->frameCount; ++c->aheadNext) {
+    const uint32_t f = c->aheadNext;
+    uint8_t* data = v->ringStart ? AheadScratch : v->frameBuffer + seek->frameOffsets[f];
+    if (v->ringStart && !ReadStoredBytes(v, seek, f, 0, AheadScratch, FrameLength(v, f))) break;
+    LocateChunks(v, f, data);
+    bool ahead = true;
+    FeedChunks(v, false, &ahead);
+  }
+  std::memcpy(v->soundChunks, saved, sizeof saved);
+  ResumeRingReading(v);
+}
+
+}  // namespace
+
+void FeedAudio(Vexo* v) {
+  if (v->clockTrack == -1 || v->soundOff) return;
+  if (v->tracks[v->clockTrack]->rewindPending) Rewind(v);
+  if (v->frameTime) v->clockPending = 1;
+  SoundTrack* c = v->tracks[v->clockTrack];
+  const uint32_t previous = c->fedFrame;
+  c->fedFrame = v->currentFrame;
+  c->expectedFraction += c->frameBytesFx;
+  c->lateThresholdFx += c->frameBytesFx;
+  if (c->expectedFraction > kFractionFold) {
+    c->expectedFraction -= kFractionFold;
+    c->lateThresholdFx -= kFractionFold;
+    c->expectedBytes += 256000;
+  }
+
+  const uint32_t k = v->currentFrame;
+  // Fed ahead while the frames followed one another (not after a ring frame's wrap).
+  const bool fedAhead = c->aheadNext && c->deliveredBytes != 0 && k == previous + 1 && k < c->aheadNext &&
+                        c->aheadNext <= k + AheadFrames(v) + 1;
+  if (fedAhead) {
+    c->noChunkThisFrame = 0;
+  } else {
+    // Started afresh (or the frames went on elsewhere): this frame's own chunks first.
+    bool ahead = c->ownLead && CanFeedAhead(v);
+    FeedChunks(v, true, &ahead);
+    c->aheadNext = ahead && c->ownLead ? k + 1 : 0;
+  }
+  if (c->aheadNext) FeedAhead(v, c, k);
 
   if (ExpectedBytes(c) > c->deliveredBytes) {
     ResetExpected(c);
@@ -372,6 +443,7 @@ void SoundOff(Vexo* v) {
   if (v->soundOff) return Service();
   v->soundOff = 1;
   v->soundOffFrame = v->currentFrame;
+  v->tracks[v->clockTrack]->aheadNext = 0;  // what was fed ahead goes with the queue
   for (SoundTrack* s : v->tracks) {
     if (!s) continue;
     InstalledSoundDriver.release_device(s);
@@ -440,6 +512,11 @@ void ReleaseIdleSoundState() {
   if (openTrackCount == 0 && DpcmScratch) {
     FreeAligned(DpcmScratch);
     DpcmScratch = nullptr;
+  }
+  if (openTrackCount == 0 && AheadScratch) {
+    FreeAligned(AheadScratch);
+    AheadScratch = nullptr;
+    AheadScratchBytes = 0;
   }
 }
 

@@ -67,6 +67,9 @@ struct SoundTrack {
   // while the frame before still waited for its sound (the next feed rewinds the tracks).
   uint32_t fedFrame;
   uint32_t rewindPending;
+  // Clock track without sound ahead: the next frame whose chunks are fed ahead of its
+  // picture (0 while none are).
+  uint32_t aheadNext;
 };
 
 // Bytes of one sample frame (all channels) of a track.

@@ -1,5 +1,6 @@
 // Files whose frames carry only their own sound (nothing ahead) play at their rate, with
-// the track's sound unbroken, on the virtual device and on SDL's dummy audio driver.
+// the track's sound unbroken and each picture shown as its sound plays, on the virtual
+// device and on SDL's dummy audio driver.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -70,6 +71,13 @@ double AlignedSnr(const std::vector<int16_t>& captured) {
   return error == 0 ? 200 : 10 * std::log10(signal / error);
 }
 
+// Where the capture's track starts (its first sound), in samples.
+size_t SoundStart(const std::vector<int16_t>& captured) {
+  size_t at = 0;
+  while (at < captured.size() && captured[at] == 0) ++at;
+  return at;
+}
+
 struct Device {
   const char* name;
   const char* environment;
@@ -105,6 +113,21 @@ TEST_P(LeadlessSound, PlaysAtItsRateWithTheSoundUnbroken) {
   const std::vector<int16_t> captured = LeftChannel(wav, &rate);
   EXPECT_EQ(rate, int(kRate));
   EXPECT_GE(AlignedSnr(captured), 40);
+
+  // The device plays from the video's opening on, just before frame 0 shows: frame k's
+  // sound starts k frames after the track's first sound; its picture shows then.
+  if (std::string(GetParam().name) != "virtual") return;
+  const double start = SoundStart(captured) * 1000.0 / kRate;
+  int k = 0;
+  double worst = 0;
+  for (const Present& p : run.presents) {
+    if (p.width != 64 || k >= kFrames) continue;
+    const double offset = (p.ms - first) - (start + k * kFrameMs);
+    if (std::abs(offset) > std::abs(worst)) worst = offset;
+    ++k;
+  }
+  EXPECT_EQ(k, kFrames);
+  EXPECT_LE(std::abs(worst), kFrameMs) << "picture minus sound, ms";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LeadlessSound,
