@@ -1,16 +1,3 @@
-# Cross-compiling for 32-bit Windows with Debian's mingw-w64 (the -posix compilers, for std::thread).
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# VEXO_WINDOWS_DEPS: the prefix where scripts/windows.sh installed the cross-built libraries.
-set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VEXO_WINDOWS_DEPS)
-if(VEXO_WINDOWS_DEPS)
-  list(APPEND CMAKE_FIND_ROOT_PATH ${VEXO_WINDOWS_DEPS})
-endif()
+# Cross-compiling for 32-bit Windows.
+set(VEXO_MINGW_PROCESSOR i686)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
