@@ -44,7 +44,7 @@ ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 600
 step "thread sanitizer build of the sound tests"
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_SANITIZE=thread -DVEXO_BENCH=OFF >/dev/null
 cmake --build build/tsan -j"$jobs" --target test_audio test_vexo test_win32
-ctest --test-dir build/tsan --output-on-failure -j"$jobs" --timeout 600 -L 'audio|vexo|win32'
+ctest --test-dir build/tsan --output-on-failure -j"$jobs" --timeout 600 -L '^(audio|vexo|win32)$'
 
 step "fuzzers"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
