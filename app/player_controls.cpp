@@ -70,6 +70,7 @@ void JumpTo(Vexo* v, int64_t target) {
     playback.stepRequested = true;
     return;
   }
+  playback.jumped = true;
   // Paused, the target is shown as a step shows a frame, and the video stays paused.
   if (playback.paused) playback.stepRequested = true;
   const double fps = FramesPerSecond(v);

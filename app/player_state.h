@@ -64,6 +64,8 @@ struct PlaybackState {
   int32_t frameSleepBudget = 0;
   int32_t sleepCredit = 0;
   bool lastFrameReached = false;
+  // The current file was jumped in: idle time makes the pictures for further jumps.
+  bool jumped = false;
   uint8_t paused = 0;
   bool stepRequested = false;
   bool soundActive = true;

@@ -100,6 +100,7 @@ bool PrepareDisplay(Vexo* vexo) {
                         d->pixels,
                         d->bottomUp ? OUTPUT_BOTTOM_UP : 0);
   playback.lastFrameReached = false;
+  playback.jumped = false;
   return true;
 }
 

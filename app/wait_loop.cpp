@@ -10,12 +10,15 @@
 #include "platform/win32/win32_kernel.h"
 #include "platform/win32/win32_shell.h"
 #include "platform/win32/win32_user.h"
+#include "vexo/seek.h"
 
 namespace {
 
 constexpr int32_t kMaxSleepMs = 10;
 constexpr int32_t kMaxSleepDebtMs = -100;
 constexpr int32_t kIdlePenaltyMs = 5;
+// Idle time given at a time to making pictures for seeking ahead of playing.
+constexpr uint32_t kSeekScanSliceMs = 2;
 
 constexpr int kKeyEnter = 13;
 constexpr int kKeyEscape = 27;
@@ -118,7 +121,10 @@ void WaitForNextFrame(Vexo* vexo) {
     FollowFocus(vexo);
     ExpireControlCaption(vexo);
     const int notDue = VexoPollFrame(vexo);
-    if (notDue && playback.frameSleepBudget != 0) {
+    // After a first jump, idle time makes the pictures that spare later jumps a long
+    // decode (a file that is only played pays nothing for them); it stands for the sleep.
+    const bool scanned = notDue && playback.jumped && VexoPrepareSeeking(vexo, kSeekScanSliceMs);
+    if (notDue && !scanned && playback.frameSleepBudget != 0) {
       playback.sleepCredit += 1;
       playback.frameSleepBudget -= 1;
     }

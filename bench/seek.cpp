@@ -1,7 +1,7 @@
 // Jumps in 640 x 480 videos at 15 frames a second with a sound track, read through the
 // ring as the player reads it: "shapes", 10 minutes of the moving shapes, and "detailed",
 // 2 minutes of the detailed scrolling texture. 100 random targets after the video was
-// played once (snapshots kept) and in a fresh open, jumps 5 s ahead of the playing
+// played once (snapshots kept), after the idle-time scan and in a fresh open, jumps 5 s ahead of the playing
 // position, and what keeping snapshots costs while playing. Each jump is timed up to its
 // target's picture (seek and the target's decode); the counters give the median and the
 // slowest. With VEXO_BENCH_VIDEOS=DIR the videos are kept in DIR (seek_shapes.vxo,
@@ -146,6 +146,40 @@ void BM_JumpAnywhereAfterPlaying(benchmark::State& state) {
   state.counters["held_MB"] = held / 1048576.0;
 }
 BENCHMARK(BM_JumpAnywhereAfterPlaying)
+    ->Arg(SHAPES)
+    ->Arg(DETAILED)
+    ->ArgName("detailed")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Opened, the pictures ahead made as the player makes them in its idle time (2 ms at a
+// time; scan_ms: all of it), then 100 jumps to random frames.
+void BM_JumpAnywhereAfterIdleScan(benchmark::State& state) {
+  const Kind kind = Kind(state.range(0));
+  std::vector<double> ms;
+  double scanMs = 0;
+  uint32_t held = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Player p(kind);
+    if (!p.v) {
+      state.SkipWithError("cannot open the video");
+      break;
+    }
+    p.Play(1);
+    const auto t0 = std::chrono::steady_clock::now();
+    while (VexoPrepareSeeking(p.v, 2)) {
+    }
+    scanMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    state.ResumeTiming();
+    for (uint32_t k : Targets(4, Frames(kind))) ms.push_back(p.Jump(k));
+    held = p.v->seek->memory;
+  }
+  Report(state, ms);
+  state.counters["scan_ms"] = scanMs;
+  state.counters["held_MB"] = held / 1048576.0;
+}
+BENCHMARK(BM_JumpAnywhereAfterIdleScan)
     ->Arg(SHAPES)
     ->Arg(DETAILED)
     ->ArgName("detailed")

@@ -119,14 +119,14 @@ bool ApplyStart(Vexo* v, VexoSeekState* s, const SeekStart& start, uint32_t pale
 
 }  // namespace
 
-void LocateChunks(Vexo* v, uint32_t f, uint8_t* data) {
+uint8_t* LocateChunks(Vexo* v, uint32_t f, uint8_t* data) {
   std::memset(v->soundChunks, 0, sizeof v->soundChunks);
   const uint8_t type = v->frameTypes[f];
   uint8_t* p = data;
   uint8_t* end = data + FrameLength(v, f);
   if (type & 1) {
     const uint32_t n = p < end ? 4u * p[0] : 0;
-    if (n == 0 || n > uint32_t(end - p)) return;
+    if (n == 0 || n > uint32_t(end - p)) return nullptr;
     p += n;
   }
   for (int t = 0; t < 7; ++t) {
@@ -135,11 +135,12 @@ void LocateChunks(Vexo* v, uint32_t f, uint8_t* data) {
     const uint32_t chunk = room >= 4 ? Le32(p) : 0;
     if (chunk < 4 || chunk > room) {
       std::memset(v->soundChunks, 0, sizeof v->soundChunks);
-      return;
+      return nullptr;
     }
     v->soundChunks[t] = p;
     p += chunk;
   }
+  return p;
 }
 
 int VexoSeekFrame(Vexo* v, uint32_t k) {

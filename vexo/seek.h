@@ -13,6 +13,14 @@
 // cannot be read or decoded (decoding has then stopped, as it would have in playing).
 int VexoSeekFrame(Vexo* vexo, uint32_t k);
 
+// Spends about `milliseconds` of the caller's idle time (at least one frame's decoding)
+// making pictures for seeking ahead of playing: the frames are decoded once more into a
+// picture of the seek's own, so later jumps anywhere start near their target. Returns 1
+// while there is more to do, 0 when every picture is made or none can be (no output,
+// a simulated slow device, a frame that cannot be read). The output, the palette, the
+// tracks and the statistics are left as they are.
+int VexoPrepareSeeking(Vexo* vexo, uint32_t milliseconds);
+
 // Whether pictures are kept for seeking while the video plays (on by default). A caller
 // that draws into the output between frames turns it off: the pictures there are not the
 // decoder's alone.

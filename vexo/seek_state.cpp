@@ -9,6 +9,7 @@
 #include "vexo/memory.h"
 #include "vexo/output.h"
 #include "vexo/read_ahead.h"
+#include "vexo/seek_scan.h"
 #include "vexo/sound_seek.h"
 
 namespace {
@@ -38,6 +39,8 @@ void FreeSnapshots(Vexo* v, VexoSeekState* s) {
 // single picture does not fit the budget.
 void MakeGrid(Vexo* v, VexoSeekState* s) {
   FreeSnapshots(v, s);
+  ReleaseSeekScan(v, s);
+  s->scanEnded = 0;
   s->pictureExact = 0;
   const OutputDescriptor* d = v->output;
   s->firstPixel = d ? d->firstPixel : nullptr;
@@ -48,7 +51,8 @@ void MakeGrid(Vexo* v, VexoSeekState* s) {
   s->lineBytes = d->width * ((d->mode & OUTPUT_MODE_16BIT) ? 2 : 1);
   s->lines = d->height;
   const uint64_t picture = uint64_t(s->lineBytes) * s->lines + sizeof(SeekSnapshot);
-  const uint64_t room = SEEK_MEMORY_BUDGET > s->memory ? SEEK_MEMORY_BUDGET - s->memory : 0;
+  const uint64_t held = s->memory + SeekScanBytes(v, s->lineBytes, s->lines);
+  const uint64_t room = SEEK_MEMORY_BUDGET > held ? SEEK_MEMORY_BUDGET - held : 0;
   const uint64_t most = room / (picture + sizeof(SeekSnapshot*));
   if (picture > 0x7FFFFFFF || most == 0) return;
   uint32_t spacing = v->frameTime ? kMinimumSpacingSeconds * 100000 / v->frameTime : 1;
@@ -100,6 +104,7 @@ void ReleaseSeekState(Vexo* v) {
   VexoSeekState* s = v->seek;
   if (!s) return;
   FreeSnapshots(v, s);
+  ReleaseSeekScan(v, s);
   for (uint32_t*& p : s->soundPosition) {
     VexoFree(v, p, s->frameSlots * 4);
     p = nullptr;
@@ -118,18 +123,24 @@ bool SeekGeometryCurrent(Vexo* v, VexoSeekState* s) {
   return s->snapshots != nullptr;
 }
 
-void TakeSnapshot(Vexo* v, VexoSeekState* s, uint32_t k) {
-  if (!s->snapshots || s->snapshotsOff || k == 0 || k >= v->frameCount || k % s->interval) return;
+void StoreSnapshot(Vexo* v, VexoSeekState* s, uint32_t k, const uint8_t* palette, int32_t paletteReceived,
+                   const uint8_t* firstLine, int64_t step) {
+  if (!s->snapshots || k == 0 || k >= v->frameCount || k % s->interval) return;
   SeekSnapshot*& slot = s->snapshots[k / s->interval];
   if (slot) return;
   slot = static_cast<SeekSnapshot*>(VexoAlloc(v, s->snapshotBytes));
   if (!slot) return;
   s->memory += s->snapshotBytes;
   s->snapshotCount += 1;
-  std::memcpy(slot->palette, v->palette, sizeof slot->palette);
-  slot->paletteReceived = v->paletteReceived;
+  std::memcpy(slot->palette, palette, sizeof slot->palette);
+  slot->paletteReceived = paletteReceived;
   uint8_t* to = reinterpret_cast<uint8_t*>(slot + 1);
-  for (uint32_t r = 0; r < s->lines; ++r, to += s->lineBytes) std::memcpy(to, StoredLine(s, r), s->lineBytes);
+  for (uint32_t r = 0; r < s->lines; ++r, to += s->lineBytes) std::memcpy(to, firstLine + r * step, s->lineBytes);
+}
+
+void TakeSnapshot(Vexo* v, VexoSeekState* s, uint32_t k) {
+  if (s->snapshotsOff) return;
+  StoreSnapshot(v, s, k, v->palette, v->paletteReceived, StoredLine(s, 0), int64_t(s->lineStep) * (s->doubled ? 2 : 1));
 }
 
 void RestoreSnapshot(Vexo* v, VexoSeekState* s, const SeekSnapshot* snapshot) {

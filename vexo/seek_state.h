@@ -5,6 +5,8 @@
 
 #include "vexo/vexo.h"
 
+struct SeekScan;  // vexo/seek_scan.h
+
 // Bytes held for seeking at most (snapshots, frame offsets, sound positions).
 constexpr uint32_t SEEK_MEMORY_BUDGET = 32u << 20;
 
@@ -45,6 +47,10 @@ struct VexoSeekState {
   // known for k up to soundKnown.
   uint32_t* soundPosition[7];
   uint32_t soundKnown;
+  // The pictures made ahead of playing (null until the first VexoPrepareSeeking and
+  // again when it is done); scanEnded: done, or not possible, for this grid.
+  SeekScan* scan;
+  int32_t scanEnded;
   uint32_t memory;  // bytes counted for all of the above
 };
 
@@ -55,9 +61,9 @@ void ReleaseSeekState(Vexo* vexo);
 // Reads n bytes at offset `at` of stored frame k (from memory when preloaded); the file's
 // position is left for ResumeRingReading. False when they cannot be read.
 bool ReadStoredBytes(Vexo* vexo, VexoSeekState* state, uint32_t k, uint32_t at, void* to, uint32_t n);
-// Points soundChunks at stored frame f's sound chunks in data (no palette applied); none
-// when they do not fit.
-void LocateChunks(Vexo* vexo, uint32_t f, uint8_t* data);
+// Points soundChunks at stored frame f's sound chunks in data (no palette applied) and
+// returns where its video data starts; none and null when they do not fit.
+uint8_t* LocateChunks(Vexo* vexo, uint32_t f, uint8_t* data);
 // Puts the file back where the ring's reading goes on.
 void ResumeRingReading(Vexo* vexo);
 
@@ -66,6 +72,10 @@ bool SeekGeometryCurrent(Vexo* vexo, VexoSeekState* state);
 // Takes the snapshot of the state before frame k (the output holds frame k - 1's
 // picture, palette as after frame k - 1) when k is on the snapshot grid and none is held.
 void TakeSnapshot(Vexo* vexo, VexoSeekState* state, uint32_t k);
+// Stores the snapshot of the state before frame k from a palette and a picture of stored
+// lines `step` bytes apart, when k is on the grid and none is held.
+void StoreSnapshot(Vexo* vexo, VexoSeekState* state, uint32_t k, const uint8_t* palette, int32_t paletteReceived,
+                   const uint8_t* firstLine, int64_t step);
 // Writes a snapshot's picture into the output and its palette into the video.
 void RestoreSnapshot(Vexo* vexo, VexoSeekState* state, const SeekSnapshot* snapshot);
 // Clears the stored lines of the output picture to 0.

@@ -16,6 +16,7 @@
 #include "tests/support/temp_dir.h"
 #include "tools/vexotool/encode/encoder.h"
 #include "vexo/rects.h"
+#include "vexo/seek_scan.h"
 #include "vexo/seek_state.h"
 
 namespace {
@@ -132,15 +133,40 @@ class SeekPictures : public ::testing::Test {
   std::string path_ = dir_.File("moving.vxo");
 };
 
+constexpr struct {
+  const char* name;
+  bool ringFrame;
+  uint32_t format;
+} kVariants[] = {{"8-bit", false, 0}, {"ring frame", true, 0}, {"16-bit 5-6-5", false, 0xC0000000u}};
+
 // After each jump, the target and the frames after it are the straight decode's, with its
 // palette; the first decode after a jump reports the whole picture changed.
-TEST_F(SeekPictures, JumpsLandOnTheStraightDecode) {
-  const struct {
-    const char* name;
-    bool ringFrame;
-    uint32_t format;
-  } kVariants[] = {{"8-bit", false, 0}, {"ring frame", true, 0}, {"16-bit 5-6-5", false, 0xC0000000u}};
+void ExpectJumpsLand(Vexo* v, const std::vector<Decoded>& want, const std::vector<uint8_t>& buffer) {
   const uint32_t kTargets[] = {100, 5, 61, 0, 119, 500, 31, 30, 34, 75, 50, 49, 90, 1};
+  for (uint32_t target : kTargets) {
+    const uint32_t k = std::min<uint32_t>(target, kFrames - 1);
+    SCOPED_TRACE("jump to " + std::to_string(target));
+    ASSERT_EQ(VexoSeekFrame(v, target), 1);
+    EXPECT_EQ(v->currentFrame, k);
+    EXPECT_EQ(v->paletteChanged, 1);
+    for (uint32_t f = k; f < std::min<uint32_t>(k + 3, kFrames); ++f) {
+      VexoDecodeFrame(v);
+      EXPECT_TRUE(buffer == want[f].pixels) << "frame " << f;
+      EXPECT_EQ(std::memcmp(v->palette, want[f].palette, 768), 0) << "frame " << f;
+      if (f == k) {
+        ASSERT_EQ(VexoNextRect(v, RECT_BOUNDING), 1);
+        EXPECT_EQ(v->rectWidth * v->rectHeight, kWidth * kHeight);
+      }
+      VexoAdvanceFrame(v);
+    }
+  }
+  PlaybackStats stats;
+  VexoGetPlaybackStats(v, &stats);
+  EXPECT_EQ(stats.skippedFrames, 0u);
+  EXPECT_GT(v->seek->snapshotCount, 0u);
+}
+
+TEST_F(SeekPictures, JumpsLandOnTheStraightDecode) {
   for (const auto& variant : kVariants) {
     const std::string path = dir_.File(std::string(variant.name) + ".vxo");
     ASSERT_EQ(Encode(path, variant.ringFrame, nullptr), "");
@@ -157,29 +183,82 @@ TEST_F(SeekPictures, JumpsLandOnTheStraightDecode) {
         VexoDecodeFrame(v);
         VexoAdvanceFrame(v);
       }
-      for (uint32_t target : kTargets) {
-        const uint32_t k = std::min<uint32_t>(target, kFrames - 1);
-        SCOPED_TRACE("jump to " + std::to_string(target));
-        ASSERT_EQ(VexoSeekFrame(v, target), 1);
-        EXPECT_EQ(v->currentFrame, k);
-        EXPECT_EQ(v->paletteChanged, 1);
-        for (uint32_t f = k; f < std::min<uint32_t>(k + 3, kFrames); ++f) {
-          VexoDecodeFrame(v);
-          EXPECT_TRUE(buffer == want[f].pixels) << "frame " << f;
-          EXPECT_EQ(std::memcmp(v->palette, want[f].palette, 768), 0) << "frame " << f;
-          if (f == k) {
-            ASSERT_EQ(VexoNextRect(v, RECT_BOUNDING), 1);
-            EXPECT_EQ(v->rectWidth * v->rectHeight, kWidth * kHeight);
-          }
-          VexoAdvanceFrame(v);
-        }
-      }
-      PlaybackStats stats;
-      VexoGetPlaybackStats(v, &stats);
-      EXPECT_EQ(stats.skippedFrames, 0u);
-      EXPECT_GT(v->seek->snapshotCount, 0u);
+      ExpectJumpsLand(v, want, buffer);
       VexoClose(v);
     }
+  }
+}
+
+// Pictures made ahead in idle time, a frame at a time between played frames, leave
+// playing as it was (pictures, palette, file reading, statistics) and cover the whole
+// grid; jumps from them land as from the played ones.
+TEST_F(SeekPictures, PicturesMadeAheadLeavePlayingAsItWas) {
+  for (const auto& variant : kVariants) {
+    const std::string path = dir_.File(std::string(variant.name) + ".vxo");
+    ASSERT_EQ(Encode(path, variant.ringFrame, nullptr), "");
+    const std::vector<Decoded> want = Straight(path, variant.format);
+    ASSERT_EQ(want.size(), size_t(kFrames));
+    for (const Reading& r : kReadings) {
+      SCOPED_TRACE(std::string(variant.name) + ", " + r.name);
+      Vexo* v = Open(path, r);
+      ASSERT_NE(v, nullptr);
+      std::vector<uint8_t> buffer(Bytes(variant.format));
+      ASSERT_EQ(VexoSetOutputBuffer(v, 0, 0, Pitch(variant.format), kHeight, buffer.data(), variant.format), 1);
+      int calls = 0;
+      for (uint32_t k = 0; k < 20; ++k) {
+        VexoDecodeFrame(v);
+        EXPECT_TRUE(buffer == want[k].pixels) << "frame " << k;
+        EXPECT_EQ(std::memcmp(v->palette, want[k].palette, 768), 0) << "frame " << k;
+        VexoAdvanceFrame(v);
+        for (int i = 0; i < 3; ++i) calls += VexoPrepareSeeking(v, 0);
+      }
+      EXPECT_EQ(calls, 60);  // a frame a call: the scan is at frame 60 of 120
+      while (VexoPrepareSeeking(v, 0)) {
+      }
+      EXPECT_EQ(v->seek->scan, nullptr);  // released when done
+      EXPECT_EQ(v->seek->snapshotCount, (kFrames - 1) / v->seek->interval);
+      // The same 20 frames played without the scan read the same.
+      Vexo* twin = Open(path, r);
+      ASSERT_NE(twin, nullptr);
+      VexoSetOutputBuffer(twin, 0, 0, Pitch(variant.format), kHeight, buffer.data(), variant.format);
+      for (uint32_t k = 0; k < 20; ++k) {
+        VexoDecodeFrame(twin);
+        VexoAdvanceFrame(twin);
+      }
+      EXPECT_EQ(v->bytesRead, twin->bytesRead);
+      VexoClose(twin);
+      ExpectJumpsLand(v, want, buffer);
+      VexoClose(v);
+    }
+  }
+}
+
+// The scan starts at the playing position and goes back to frame 0 for what is missing
+// before it: here playing keeps no pictures up to frame 55.
+TEST_F(SeekPictures, PicturesMadeAheadFillTheGridBeforeThePlayingPosition) {
+  const std::vector<Decoded> want = Straight(path_, 0);
+  for (const Reading& r : kReadings) {
+    SCOPED_TRACE(r.name);
+    Vexo* v = Open(path_, r);
+    ASSERT_NE(v, nullptr);
+    std::vector<uint8_t> buffer(Bytes(0));
+    VexoSetOutputBuffer(v, 0, 0, kWidth, kHeight, buffer.data(), 0);
+    VexoKeepSeekPictures(v, 0);
+    for (uint32_t k = 0; k < 70; ++k) {
+      if (k == 55) VexoKeepSeekPictures(v, 1);
+      VexoDecodeFrame(v);
+      VexoAdvanceFrame(v);
+    }
+    const uint32_t interval = v->seek->interval;  // 2 s: 29 frames
+    ASSERT_EQ(70 / interval, 2u);
+    EXPECT_EQ(v->seek->snapshotCount, 1u);  // the one before frame 58
+    ASSERT_EQ(VexoPrepareSeeking(v, 0), 1);
+    EXPECT_EQ(v->seek->scan->frame, 2 * interval + 1);
+    while (VexoPrepareSeeking(v, 0)) {
+    }
+    EXPECT_EQ(v->seek->snapshotCount, (kFrames - 1) / interval);
+    ExpectJumpsLand(v, want, buffer);
+    VexoClose(v);
   }
 }
 
