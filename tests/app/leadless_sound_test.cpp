@@ -24,7 +24,7 @@ constexpr int kFrames = 60;
 int16_t Source(uint32_t i) { return int16_t(1000 + (i * 37) % 20011); }
 
 // 64x64 fill frames, frame k with a 16-bit mono PCM chunk of its own 40 ms of sound.
-std::vector<uint8_t> LeadlessVideo() {
+std::vector<uint8_t> LeadlessVideo(bool ringFrame = false) {
   std::vector<int> colours;
   for (int k = 0; k < kFrames; ++k) colours.push_back(1 + k % 3);
   TestVideo video = FillVideoOf(colours);
@@ -37,6 +37,12 @@ std::vector<uint8_t> LeadlessVideo() {
       std::memcpy(&chunk[2 * i], &s, 2);
     }
     video.frames[size_t(k)].sound[0] = chunk;
+  }
+  if (ringFrame) {
+    // After the last frame, the ring frame stands for frame 0, its sound included.
+    video.videoFlags |= 1;
+    video.frames.push_back(video.frames[0]);
+    video.frames.back().palette.clear();
   }
   return video.Bytes();
 }
@@ -128,6 +134,32 @@ TEST_P(LeadlessSound, PlaysAtItsRateWithTheSoundUnbroken) {
   }
   EXPECT_EQ(k, kFrames);
   EXPECT_LE(std::abs(worst), kFrameMs) << "picture minus sound, ms";
+}
+
+// Two passes of a file with a ring frame: the second pass's sound follows the first's
+// without a break (the ring frame carries frame 0's sound).
+TEST(LeadlessSoundLoop, RingFramePassesKeepTheSoundUnbroken) {
+  const std::string video = TempPath("leadless_ring.vxo");
+  const std::string wav = TempPath("leadless_ring.wav");
+  {
+    const std::vector<uint8_t> bytes = LeadlessVideo(true);
+    std::ofstream(video, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  const PlayerRun run = RunPlayer("/S /L2 " + video, {}, "VEXO_CAPTURE_AUDIO=" + wav);
+  EXPECT_NE(run.errors.find("Sound skips: 0"), std::string::npos) << run.errors;
+  int rate = 0;
+  const std::vector<int16_t> captured = LeftChannel(wav, &rate);
+  const size_t at = SoundStart(captured);
+  const uint32_t pass = kFrames * kFrameSamples;
+  // The second pass whole, and the first up to it.
+  ASSERT_GE(captured.size(), at + 2 * pass - kRate / 10);
+  double signal = 0, error = 0;
+  for (uint32_t i = 0; i + kRate / 10 < 2 * pass; ++i) {
+    const double s = Source(i % pass), d = captured[at + i] - s;
+    signal += s * s;
+    error += d * d;
+  }
+  EXPECT_GE(error == 0 ? 200 : 10 * std::log10(signal / error), 40);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LeadlessSound,
