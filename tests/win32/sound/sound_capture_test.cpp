@@ -192,9 +192,10 @@ TEST(SoundCapture, ResampledTonesComeBackClean) {
     while (last > first && wav.samples[2 * last - 2] == 0 && wav.samples[2 * last - 1] == 0) --last;
     // The sound lasts as long at the device rate as at its own, give or take the filter's
     // reach of 24 input frames on either side (the last block is done, and the device may be
-    // closed, when the filter has taken it in but not yet given out its last frames).
+    // closed, when the filter has taken it in but not yet given out its last frames), and
+    // an input frame more where the filter's fading tail rounds to silence.
     double reach = 24.0 * c.deviceRate / c.streamRate;
-    EXPECT_GE(last - first, c.deviceRate / 2 - reach - 2);
+    EXPECT_GE(last - first, c.deviceRate / 2 - reach - double(c.deviceRate) / c.streamRate - 2);
     EXPECT_LE(last - first, c.deviceRate / 2 + 2 * reach + 2);
     size_t skip = c.deviceRate / 20, length = c.deviceRate / 4;
     for (int channel = 0; channel < 2; ++channel) {
