@@ -180,7 +180,7 @@ export async function startPage(doc = document) {
         // Opened again with its sound, at the frame a key may have jumped to meanwhile.
         const from = mine.frame;
         mine.open(file, sound);
-        if (from) mine.seek(from);
+        if (from) mine.seek(from, false);
       }
       mine.start();
       update();

@@ -224,18 +224,19 @@ export class Playback extends EventTarget {
 
   // Jumps to a frame (clamped to the video's): its picture is drawn at once and the video
   // goes on, or stays paused; after the end it shows paused. Past the last frame the file
-  // ends as it does there.
-  seek(frame) {
+  // ends as it does there. Announced with seeking and seeked, unless it only takes up a
+  // position again.
+  seek(frame, announced = true) {
     if (!this.video || this.error || !this.frameCount) return;
     const target = Math.min(Math.max(Math.floor(frame), 0), this.frameCount - 1);
-    const wasEnded = this.ended;
-    this.seekingTo = target;
-    this.emit('seeking');
+    if (announced) {
+      this.seekingTo = target;
+      this.emit('seeking');
+    }
     clearTimeout(this.timer);
     this.timer = 0;
     this.core._vexo_seek(this.video, target);
     this.ended = false;
-    if (wasEnded) this.emit('pause');
     if (this.started) this.tick();
     else this.finish(this.core._vexo_step(this.video));
   }
