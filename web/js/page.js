@@ -11,7 +11,8 @@ const NOTICE_MS = 2000;
 function clock(seconds) {
   const s = Math.floor(seconds);
   const two = (n) => String(n).padStart(2, '0');
-  return s >= 3600 ? `${Math.floor(s / 3600)}:${two(Math.floor(s / 60) % 60)}:${two(s % 60)}` : `${Math.floor(s / 60)}:${two(s % 60)}`;
+  if (s >= 3600) return `${Math.floor(s / 3600)}:${two(Math.floor(s / 60) % 60)}:${two(s % 60)}`;
+  return `${Math.floor(s / 60)}:${two(s % 60)}`;
 }
 
 function pageState() {
@@ -237,15 +238,16 @@ export async function startPage(doc = document) {
       update();
     } else if (e.key in JUMPS && playback) {
       e.preventDefault();
+      // From the frame shown, rounded to whole frames as the player rounds them.
       const frames = JUMPS[e.key] * playback.framesPerSecond;
       jumpTo(playback.frame + Math.sign(frames) * Math.round(Math.abs(frames)));
-    } else if (e.key === 'Home' || e.key === 'End') {
+    } else if ((e.key === 'Home' || e.key === 'End') && playback) {
       e.preventDefault();
       jumpTo(e.key === 'Home' ? 0 : Infinity);
-    } else if (e.key === '.' || e.key === 'PageDown') {
+    } else if (e.key === '.' || (e.key === 'PageDown' && playback)) {
       e.preventDefault();
       finishFile?.();
-    } else if (e.key === 'PageUp') {
+    } else if (e.key === 'PageUp' && playback) {
       e.preventDefault();
       // The file before, or the start of the first one.
       if (currentIndex > 0) {

@@ -240,11 +240,6 @@ export class Playback extends EventTarget {
     if (this.started) this.tick();
     else this.finish(this.core._vexo_step(this.video));
   }
-  // The player's jumps by time, from the frame shown, rounded to whole frames.
-  jumpBy(seconds) {
-    const frames = seconds * this.framesPerSecond;
-    this.seek(this.frame + Math.sign(frames) * Math.round(Math.abs(frames)));
-  }
 
   // The player's keys: Space pauses and goes on, Enter shows one frame while paused.
   key(code) {

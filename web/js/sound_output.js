@@ -193,27 +193,41 @@ export class SoundOutput {
     });
     node.connect(context.destination);
     const id = this.nextId++;
-    const device = { node, rate, channels, bits, sent: new Map() }; // sent: 'generation:block' -> samples
+    // sent: 'generation:block' -> {generation, samples}; unsent: blocks not posted yet.
+    const device = { node, rate, channels, bits, sent: new Map(), unsent: [] };
     node.port.onmessage = (e) => this.played(id, e.data);
     if (this.master !== 1) node.port.postMessage({ master: this.master });
     this.devices.set(id, device);
     return id;
   }
+  // Blocks reach the worklet when the task that wrote them is done: a reset in the same
+  // task drops them unsent. (Sound turned on after a jump made while it was off is first
+  // given the silence it had queued, then restarted at the target; the worklet would
+  // otherwise start on that silence before the reset came.)
   write(id, block, generation, bytes) {
     const d = this.devices.get(id);
     if (!d) return;
     const samples = pcmToStereo(bytes, d.channels, d.bits);
-    d.sent.set(`${generation}:${block}`, samples);
-    d.node.port.postMessage({ write: { block, generation, samples } });
+    if (!d.unsent.length) queueMicrotask(() => this.post(d));
+    d.unsent.push({ block, generation, samples });
+  }
+  post(d) {
+    for (const w of d.unsent.splice(0)) {
+      d.sent.set(`${w.generation}:${w.block}`, w);
+      d.node.port.postMessage({ write: w });
+    }
   }
   reset(id) {
     const d = this.devices.get(id);
-    if (d) d.node.port.postMessage({ reset: true });
+    if (!d) return;
+    d.unsent.length = 0;
+    d.node.port.postMessage({ reset: true });
   }
   close(id) {
     const d = this.devices.get(id);
     if (!d) return;
     this.devices.delete(id);
+    d.unsent.length = 0;
     d.node.port.postMessage({ reset: true });
     // The node's last report (the part of a block it played before the reset) still counts.
     d.node.port.onmessage = (e) => this.recordPlayed(d, e.data);
@@ -231,10 +245,12 @@ export class SoundOutput {
 
   recordPlayed(d, m) {
     const key = `${m.generation}:${m.played}`;
-    const samples = d.sent.get(key);
-    if (!samples) return;
+    const sent = d.sent.get(key);
+    // The worklet reports in order: blocks sent before this one's reset will not be.
+    for (const [k, w] of d.sent) if (w.generation < m.generation) d.sent.delete(k);
+    if (!sent) return;
     d.sent.delete(key);
-    if (this.recording) this.recording.add(d.rate, withGains(samples.subarray(0, 2 * m.frames), m.gains));
+    if (this.recording) this.recording.add(d.rate, withGains(sent.samples.subarray(0, 2 * m.frames), m.gains));
   }
   played(id, m) {
     const d = this.devices.get(id);

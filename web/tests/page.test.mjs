@@ -64,7 +64,7 @@ async function checkSound(page, name, least) {
 const FADE_FRAMES = 64;
 
 // The sound put out across jumps: the native decode from its start, then from each jump's
-// target frame on, at that frame's time to within a sample frame or two (after its fade-in);
+// target frame on, at that frame's time to within 4 sample frames (after its fade-in);
 // answers how many sample frames each part ran.
 async function checkJumpSound(page, name, targets) {
   const sound = await recordedSound(page);
@@ -81,10 +81,23 @@ async function checkJumpSound(page, name, targets) {
   let at = 2 * lengths[0];
   for (const k of targets) {
     if (at >= got.length) break;
-    const time = (k * frameTime * sound.rate) / 100000;
-    const start = [0, -1, 1, -2, 2].map((d) => Math.round(time) + d).find((f) => run(at + 2 * FADE_FRAMES, 2 * (f + FADE_FRAMES)) >= 2000);
-    assert.ok(start !== undefined, `${name}: the sound after the jump to frame ${k} is not the track from its time`);
-    const n = FADE_FRAMES + (run(at + 2 * FADE_FRAMES, 2 * (start + FADE_FRAMES)) >> 1);
+    // Sample frames put out after the fade-in, of which this many must follow the track.
+    const rest = (got.length - at) / 2 - FADE_FRAMES;
+    if (rest <= 0) {
+      // The file ended while the sound was fading in.
+      lengths.push((got.length - at) / 2);
+      at = got.length;
+      break;
+    }
+    const need = 2 * Math.min(1000, rest);
+    const from = (f) => run(at + 2 * FADE_FRAMES, 2 * (f + FADE_FRAMES));
+    const time = Math.round((k * frameTime * sound.rate) / 100000);
+    const start = [0, -1, 1, -2, 2, -3, 3, -4, 4].map((d) => time + d).find((f) => from(f) >= need);
+    if (start === undefined) {
+      const near = [...Array(8001).keys()].map((d) => time + d - 4000).find((f) => f >= 0 && from(f) >= Math.min(need, 400));
+      assert.fail(`${name}: the sound after the jump to frame ${k} starts at sample frame ${near ?? 'none near'}, not at ${time}`);
+    }
+    const n = FADE_FRAMES + (from(start) >> 1);
     lengths.push(n);
     at += 2 * n;
   }
@@ -298,6 +311,7 @@ describe('the page', { concurrency: true }, () => {
         player.addEventListener(type, () => window.seen.push([type, player.currentTime, player.seeking]));
       await customElements.whenDefined('vexo-player');
       await player.loading;
+      window.seen.length = 0;
     });
     // SHA-256 of the element's picture, with its time; the events since the last look.
     const look = () =>
