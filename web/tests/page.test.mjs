@@ -5,7 +5,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { newPage, recordedPictures, recordedSound, startSite, waitForEnd } from './browser.mjs';
-import { makeVideos, nativeAudio, nativeError, nativeFacts, nativeFrames } from './fixtures.mjs';
+import { makeVideos, nativeAudio, nativeError, nativeFacts, nativeFrames, nativeStop } from './fixtures.mjs';
 
 let fixture;
 let site;
@@ -269,6 +269,21 @@ describe('the page', { concurrency: true }, () => {
       if (gains.at(-1) !== g) gains.push(g);
     }
     assert.deepEqual(gains, [1, 0.9, 0, 0.9]);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a jump across a damaged frame stops there with the reason vexotool gives', async () => {
+    const stop = nativeStop(fixture.videos.damaged, fixture.dir);
+    assert.match(stop, /^malformed frame \d+ /);
+    const page = await newPage(site.browser, `${site.url}index.html?src=damaged.vxo&record=1`);
+    await page.waitForFunction(() => window.vexoplay?.state?.frame >= 3);
+    await page.keyboard.press('End');
+    await waitForEnd(page);
+    const state = await page.evaluate(() => window.vexoplay.state);
+    assert.equal(state.error, stop);
+    assert.equal(await page.textContent('#status'), `damaged.vxo: ${stop}`);
+    assert.ok(state.frame < 10, 'no picture past the jump');
     assert.deepEqual(page.errors, []);
     await page.close();
   });
