@@ -8,7 +8,7 @@ canvas { image-rendering: pixelated; display: block; width: 100%; height: auto; 
   font: 12px system-ui, sans-serif; line-height: 1.4; }
 :host([controls]) .bar { display: flex; }
 button { font: inherit; min-width: 4.5em; }
-progress { flex: 1; height: 6px; }
+input[type=range] { flex: 1; margin: 0; accent-color: #2f7dea; }
 .big { position: absolute; inset: 0; margin: auto; width: 4.5em; height: 2.5em; font-size: 18px; display: none; }
 :host([data-waiting]) .big { display: block; }
 `;
@@ -29,18 +29,26 @@ export class VexoPlayerElement extends ElementBase {
     root.innerHTML = `<style>${elementStyle}</style><canvas part="screen"></canvas>
       <button class="big" part="play-button">Play</button>
       <div class="bar" part="controls"><button class="toggle">Play</button>
-      <progress value="0" max="1"></progress><span class="time">0:00 / 0:00</span></div>`;
+      <input type="range" part="position" aria-label="Position" value="0" min="0" max="1" step="1">
+      <span class="time">0:00 / 0:00</span></div>`;
     this.canvas = root.querySelector('canvas');
     this.toggle = root.querySelector('.toggle');
-    this.progress = root.querySelector('progress');
+    this.position = root.querySelector('input');
     this.time = root.querySelector('.time');
     this.toggle.addEventListener('click', () => (this.paused ? this.play() : this.pause()));
+    // A click or a drag on the position bar jumps to its frame; while the bar is held, the
+    // pictures do not move it.
+    this.position.addEventListener('input', () => this.playback?.seek(Number(this.position.value)));
+    this.position.addEventListener('pointerdown', () => (this.holding = true));
+    for (const type of ['pointerup', 'pointercancel', 'change'])
+      this.position.addEventListener(type, () => (this.holding = false));
     root.querySelector('.big').addEventListener('click', () => this.play());
     this.playback = null;
     this.file = null;
     this.format = null;
     this.loading = null;
     this.wanted = 0; // counts loads: a newer src wins
+    this.holding = false;
   }
 
   attributeChangedCallback() {
@@ -71,6 +79,16 @@ export class VexoPlayerElement extends ElementBase {
   get currentTime() {
     return this.playback?.currentTime ?? 0;
   }
+  // Shows the frame at that time, with seeking and seeked as a <video> sends them.
+  set currentTime(seconds) {
+    const p = this.playback;
+    if (!p || !Number.isFinite(seconds)) return;
+    // The frame whose time span holds the time (a hair's allowance for the division).
+    p.seek(Math.floor(seconds * p.framesPerSecond + 1e-6));
+  }
+  get seeking() {
+    return !!this.playback?.seeking;
+  }
   get duration() {
     return this.playback ? this.playback.duration : NaN;
   }
@@ -99,7 +117,7 @@ export class VexoPlayerElement extends ElementBase {
       this.file = new VexoFile(core, this.src, bytes);
       this.format = clockTrackFormat(bytes);
       this.playback = new Playback(core, this.canvas);
-      for (const type of ['play', 'pause', 'ended', 'error', 'timeupdate'])
+      for (const type of ['play', 'pause', 'ended', 'error', 'timeupdate', 'seeking', 'seeked'])
         this.playback.addEventListener(type, () => this.update(type));
       if (!this.playback.open(this.file, false)) return this.emit('error');
       this.playback.showFirstPicture();
@@ -122,7 +140,10 @@ export class VexoPlayerElement extends ElementBase {
       return;
     }
     this.removeAttribute('data-waiting');
+    // Opened again with its sound, from the frame shown (a jump's) unless it ended there.
+    const from = p.ended ? 0 : p.frame;
     if (!p.open(this.file, sound)) return this.emit('error');
+    if (from) p.seek(from, false);
     p.start();
   }
   pause() {
@@ -132,8 +153,8 @@ export class VexoPlayerElement extends ElementBase {
   update(type) {
     const p = this.playback;
     if (p) {
-      this.progress.max = Math.max(1, p.frameCount - 1);
-      this.progress.value = p.frame;
+      this.position.max = Math.max(1, p.frameCount - 1);
+      if (!this.holding) this.position.value = p.frame;
       this.time.textContent = `${formatTime(p.currentTime)} / ${formatTime(p.duration)}`;
       this.style.aspectRatio = `${p.width} / ${p.height}`;
     }

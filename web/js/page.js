@@ -2,6 +2,18 @@
 // their facts beside the picture; &record=1 keeps what was shown and played for tests.
 
 const KEY_CODES = { ' ': 32, Enter: 13 };
+// The jumps of the player's keys, in seconds; Home and End go to the first and last frame.
+const JUMPS = { ArrowRight: 5, ArrowLeft: -5, ArrowUp: 60, ArrowDown: -60 };
+const VOLUME_STEP = 10;
+const NOTICE_MS = 2000;
+
+// A time as the player's caption gives it: 0:42, or 1:02:03.
+function clock(seconds) {
+  const s = Math.floor(seconds);
+  const two = (n) => String(n).padStart(2, '0');
+  if (s >= 3600) return `${Math.floor(s / 3600)}:${two(Math.floor(s / 60) % 60)}:${two(s % 60)}`;
+  return `${Math.floor(s / 60)}:${two(s % 60)}`;
+}
 
 function pageState() {
   return { file: null, frame: 0, frameCount: 0, paused: false, ended: false, error: null };
@@ -78,8 +90,31 @@ export async function startPage(doc = document) {
     : null;
   let playback = null; // the file playing
   let run = 0; // counts lists: a newer list stops the one playing
-  let finishFile = null; // ends the file playing (".", Esc, a new list)
+  let finishFile = null; // ends the file playing (".", Esc, Page Down or Up, a new list)
   let quit = false;
+  let back = false; // the list goes on with the file before (Page Up)
+  const volume = { level: 100, muted: false };
+
+  // What a jump or a volume change did, over the picture for a while.
+  const notice = $('notice');
+  let noticeTimer = 0;
+  const showNotice = (text) => {
+    notice.textContent = text;
+    notice.hidden = false;
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(() => (notice.hidden = true), NOTICE_MS);
+  };
+  const jumpTo = (frame) => {
+    if (!playback?.video || playback.ended) return;
+    const target = Math.min(Math.max(frame, 0), playback.frameCount - 1);
+    playback.seek(target);
+    const fps = playback.framesPerSecond;
+    showNotice(`${clock(target / fps)} / ${clock(playback.frameCount / fps)}`);
+  };
+  const applyVolume = () => {
+    core.sound.setMasterVolume(volume.muted ? 0 : volume.level / 100);
+    showNotice(volume.muted ? 'Sound off' : `Volume: ${volume.level}%`);
+  };
 
   const state = () => vexoplay.state;
   const update = () => {
@@ -106,7 +141,9 @@ export async function startPage(doc = document) {
     });
 
   // Plays one file to its end; false when the list stops (a file that does not open, Esc).
+  let currentIndex = 0; // of the file playing in its list
   async function playFile(item, list, index, myRun) {
+    currentIndex = index;
     for (const [i, li] of [...list.children].entries()) li.classList.toggle('current', i === index);
     vexoplay.state = { ...pageState(), file: item.name };
     const file = new VexoFile(core, item.name, item.bytes);
@@ -141,7 +178,10 @@ export async function startPage(doc = document) {
         const clicked = await Promise.race([waitForClick(), ended]);
         if (!clicked || myRun !== run) return false;
         sound = await core.sound.resume(format.rate);
+        // Opened again with its sound, at the frame a key may have jumped to meanwhile.
+        const from = mine.frame;
         mine.open(file, sound);
+        if (from) mine.seek(from, false);
       }
       mine.start();
       update();
@@ -168,7 +208,8 @@ export async function startPage(doc = document) {
         return li;
       }),
     );
-    for (let i = 0; i < items.length && myRun === run; ++i) {
+    for (let i = 0; i < items.length && myRun === run; i += back ? -1 : 1) {
+      back = false;
       if (!(await playFile(items[i], list, i, myRun))) break;
     }
     if (myRun === run) state().ended = true;
@@ -195,8 +236,33 @@ export async function startPage(doc = document) {
       e.preventDefault();
       playback?.key(KEY_CODES[e.key]);
       update();
-    } else if (e.key === '.') {
+    } else if (e.key in JUMPS && playback) {
+      e.preventDefault();
+      // From the frame shown, rounded to whole frames as the player rounds them.
+      const frames = JUMPS[e.key] * playback.framesPerSecond;
+      jumpTo(playback.frame + Math.sign(frames) * Math.round(Math.abs(frames)));
+    } else if ((e.key === 'Home' || e.key === 'End') && playback) {
+      e.preventDefault();
+      jumpTo(e.key === 'Home' ? 0 : Infinity);
+    } else if (e.key === '.' || (e.key === 'PageDown' && playback)) {
+      e.preventDefault();
       finishFile?.();
+    } else if (e.key === 'PageUp' && playback) {
+      e.preventDefault();
+      // The file before, or the start of the first one.
+      if (currentIndex > 0) {
+        back = true;
+        finishFile?.();
+      } else {
+        jumpTo(0);
+      }
+    } else if (e.key === 'm' || e.key === 'M') {
+      volume.muted = !volume.muted;
+      applyVolume();
+    } else if (e.key === '9' || e.key === '0') {
+      volume.level = Math.min(Math.max(volume.level + (e.key === '0' ? VOLUME_STEP : -VOLUME_STEP), 0), 100);
+      volume.muted = false;
+      applyVolume();
     } else if (e.key === 'Escape') {
       quit = true;
       finishFile?.();

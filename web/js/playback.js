@@ -120,6 +120,7 @@ export class Playback extends EventTarget {
     this.error = null;
     this.facts = null;
     this.started = false;
+    this.seekingTo = null; // the frame a jump goes to, until its picture is drawn
   }
 
   // Opens the file; false (with error set) when it cannot be opened.
@@ -154,6 +155,13 @@ export class Playback extends EventTarget {
   get duration() {
     return (this.frameCount * this.frameTime) / 100000;
   }
+  // For turning seconds into frames, as the player does (15 when the video is unpaced).
+  get framesPerSecond() {
+    return this.frameTime ? 100000 / this.frameTime : 15;
+  }
+  get seeking() {
+    return this.seekingTo !== null;
+  }
 
   // Runs the cycle from the current frame.
   start() {
@@ -187,6 +195,7 @@ export class Playback extends EventTarget {
     if (result & STEP_DREW) this.draw();
     if (result & STEP_STOPPED) {
       this.error = readCString(this.core, this.core._vexo_error(this.video));
+      this.seekingTo = null;
       this.ended = true;
       this.emit('error');
       return false;
@@ -207,6 +216,29 @@ export class Playback extends EventTarget {
     this.frame = c._vexo_shown_frame(this.video);
     if (this.recorder) this.recorder(this.canvas, this.frame);
     this.emit('timeupdate');
+    if (this.seekingTo !== null) {
+      this.seekingTo = null;
+      this.emit('seeked');
+    }
+  }
+
+  // Jumps to a frame (clamped to the video's): its picture is drawn at once and the video
+  // goes on, or stays paused; after the end it shows paused. Past the last frame the file
+  // ends as it does there. Announced with seeking and seeked, unless it only takes up a
+  // position again.
+  seek(frame, announced = true) {
+    if (!this.video || this.error || !this.frameCount) return;
+    const target = Math.min(Math.max(Math.floor(frame), 0), this.frameCount - 1);
+    if (announced) {
+      this.seekingTo = target;
+      this.emit('seeking');
+    }
+    clearTimeout(this.timer);
+    this.timer = 0;
+    this.core._vexo_seek(this.video, target);
+    this.ended = false;
+    if (this.started) this.tick();
+    else this.finish(this.core._vexo_step(this.video));
   }
 
   // The player's keys: Space pauses and goes on, Enter shows one frame while paused.

@@ -8,24 +8,38 @@ function vexoWorkletMain() {
       super();
       this.queue = []; // {block, generation, samples: interleaved stereo Float32Array}
       this.offset = 0; // frames of queue[0] already put out
-      this.gain = [1, 1];
+      this.volume = [1, 1]; // the track's volume and pan
+      this.master = 1; // the page's volume
+      this.gain = [1, 1]; // both together
+      // The gains over queue[0] from where each began: [frame, left, right], ...
+      this.gains = null;
       this.port.onmessage = (e) => {
         const m = e.data;
         if (m.write) this.queue.push(m.write);
         else if (m.reset) this.reset();
-        else if (m.volume) this.gain = m.volume;
+        else if (m.volume) this.setGain(m.volume, this.master);
+        else if ('master' in m) this.setGain(this.volume, m.master);
       };
     }
-    // Reports what was put out of the block at the head of the queue and drops it.
+    setGain(volume, master) {
+      this.volume = volume;
+      this.master = master;
+      this.gain = [volume[0] * master, volume[1] * master];
+      if (this.gains) this.gains.push([this.offset, ...this.gain]);
+    }
+    // Reports what was put out of the block at the head of the queue, at which gains, and
+    // drops it.
     finish(frames, complete) {
       const b = this.queue.shift();
-      this.port.postMessage({ played: b.block, generation: b.generation, frames, complete });
+      this.port.postMessage({ played: b.block, generation: b.generation, frames, complete, gains: this.gains });
       this.offset = 0;
+      this.gains = null;
     }
     reset() {
       if (this.queue.length && this.offset) this.finish(this.offset, false);
       this.queue = [];
       this.offset = 0;
+      this.gains = null;
     }
     process(inputs, outputs) {
       const [left, right] = outputs[0];
@@ -34,6 +48,7 @@ function vexoWorkletMain() {
       while (i < n && this.queue.length) {
         const s = this.queue[0].samples;
         const frames = s.length / 2;
+        if (!this.gains) this.gains = [[0, ...this.gain]];
         const take = Math.min(n - i, frames - this.offset);
         for (let k = 0; k < take; ++k) {
           left[i + k] = s[2 * (this.offset + k)] * this.gain[0];
@@ -64,6 +79,21 @@ export function pcmToStereo(bytes, channels, bits) {
     const l = sample(f * channels);
     out[2 * f] = l;
     out[2 * f + 1] = channels === 2 ? sample(f * channels + 1) : l;
+  }
+  return out;
+}
+
+// Interleaved stereo samples as the worklet put them out at the gains of its report
+// ([frame, left, right] from each frame on; none: as they are).
+function withGains(samples, gains) {
+  if (!gains || gains.every(([, l, r]) => l === 1 && r === 1)) return samples;
+  const out = new Float32Array(samples.length);
+  for (const [i, [from, left, right]] of gains.entries()) {
+    const end = Math.min(i + 1 < gains.length ? gains[i + 1][0] : Infinity, samples.length / 2);
+    for (let f = from; f < end; ++f) {
+      out[2 * f] = samples[2 * f] * left;
+      out[2 * f + 1] = samples[2 * f + 1] * right;
+    }
   }
   return out;
 }
@@ -105,6 +135,7 @@ export class SoundOutput {
     this.contexts = new Map(); // rate -> {context, ready: Promise}
     this.devices = new Map(); // id -> {node, rate, channels, bits, sent: Map}
     this.nextId = 1;
+    this.master = 1;
     this.recording = null; // a SoundRecording, when the page records
     this.onPlayed = null; // (id, block, generation): the driver's done mark
   }
@@ -162,26 +193,41 @@ export class SoundOutput {
     });
     node.connect(context.destination);
     const id = this.nextId++;
-    const device = { node, rate, channels, bits, sent: new Map() }; // sent: 'generation:block' -> samples
+    // sent: 'generation:block' -> {generation, samples}; unsent: blocks not posted yet.
+    const device = { node, rate, channels, bits, sent: new Map(), unsent: [] };
     node.port.onmessage = (e) => this.played(id, e.data);
+    if (this.master !== 1) node.port.postMessage({ master: this.master });
     this.devices.set(id, device);
     return id;
   }
+  // Blocks reach the worklet when the task that wrote them is done: a reset in the same
+  // task drops them unsent. (Sound turned on after a jump made while it was off is first
+  // given the silence it had queued, then restarted at the target; the worklet would
+  // otherwise start on that silence before the reset came.)
   write(id, block, generation, bytes) {
     const d = this.devices.get(id);
     if (!d) return;
     const samples = pcmToStereo(bytes, d.channels, d.bits);
-    d.sent.set(`${generation}:${block}`, samples);
-    d.node.port.postMessage({ write: { block, generation, samples } });
+    if (!d.unsent.length) queueMicrotask(() => this.post(d));
+    d.unsent.push({ block, generation, samples });
+  }
+  post(d) {
+    for (const w of d.unsent.splice(0)) {
+      d.sent.set(`${w.generation}:${w.block}`, w);
+      d.node.port.postMessage({ write: w });
+    }
   }
   reset(id) {
     const d = this.devices.get(id);
-    if (d) d.node.port.postMessage({ reset: true });
+    if (!d) return;
+    d.unsent.length = 0;
+    d.node.port.postMessage({ reset: true });
   }
   close(id) {
     const d = this.devices.get(id);
     if (!d) return;
     this.devices.delete(id);
+    d.unsent.length = 0;
     d.node.port.postMessage({ reset: true });
     // The node's last report (the part of a block it played before the reset) still counts.
     d.node.port.onmessage = (e) => this.recordPlayed(d, e.data);
@@ -191,13 +237,20 @@ export class SoundOutput {
     const d = this.devices.get(id);
     if (d) d.node.port.postMessage({ volume: [left, right] });
   }
+  // The page's volume, 0 to 1, over every device's own.
+  setMasterVolume(level) {
+    this.master = level;
+    for (const d of this.devices.values()) d.node.port.postMessage({ master: level });
+  }
 
   recordPlayed(d, m) {
     const key = `${m.generation}:${m.played}`;
-    const samples = d.sent.get(key);
-    if (!samples) return;
+    const sent = d.sent.get(key);
+    // The worklet reports in order: blocks sent before this one's reset will not be.
+    for (const [k, w] of d.sent) if (w.generation < m.generation) d.sent.delete(k);
+    if (!sent) return;
     d.sent.delete(key);
-    if (this.recording) this.recording.add(d.rate, samples.subarray(0, 2 * m.frames));
+    if (this.recording) this.recording.add(d.rate, withGains(sent.samples.subarray(0, 2 * m.frames), m.gains));
   }
   played(id, m) {
     const d = this.devices.get(id);

@@ -5,6 +5,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include "decode/frame_decode.h"
 #include "tools/vexotool/audio/track_audio.h"
 #include "tools/vexotool/video/video_facts.h"
 #include "vexo/header.h"
@@ -32,12 +33,18 @@ EMSCRIPTEN_KEEPALIVE void vexo_set_profile(const char* section, const char* key,
   SetWebProfileValue(section, key, value);
 }
 
-// The browser compiles a function at its first call, and the frame decoder is large: one
-// call with nothing to decode (a null video does nothing) compiles it before a file arrives.
+// The browser compiles a function at its first call, and the frame decoder is by far the
+// largest (tens of milliseconds to compile, more on a busy machine): calls with nothing to
+// do compile the frame cycle before a file arrives, or its first picture comes late. The
+// decoder is called itself, since the optimiser inlines it into VexoDecodeFrame only while
+// that is its one caller: a picture of no blocks decodes nothing.
 EMSCRIPTEN_KEEPALIVE void vexo_warm_up() {
   VexoDecodeFrame(nullptr);
   VexoAdvanceFrame(nullptr);
   VexoPollFrame(nullptr);
+  static TreeStorage noTrees;
+  alignas(OutputDescriptor) static uint8_t noPicture[OutputMapOffset + 1];
+  DecodeVideoFrame(nullptr, 0, &noTrees, reinterpret_cast<OutputDescriptor*>(noPicture), nullptr);
 }
 
 EMSCRIPTEN_KEEPALIVE WebPlayer* vexo_open(const char* name, int withSound) {
@@ -51,6 +58,7 @@ EMSCRIPTEN_KEEPALIVE void vexo_close(WebPlayer* p) { ClosePlayer(p); }
 EMSCRIPTEN_KEEPALIVE int vexo_step(WebPlayer* p) { return PlayerStep(p); }
 EMSCRIPTEN_KEEPALIVE uint32_t vexo_wait_ms(WebPlayer* p) { return PlayerWaitMs(p); }
 EMSCRIPTEN_KEEPALIVE void vexo_key(WebPlayer* p, int code) { PlayerKey(p, code); }
+EMSCRIPTEN_KEEPALIVE int vexo_seek(WebPlayer* p, uint32_t frame) { return PlayerSeek(p, frame) ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void vexo_block_played(int32_t id, int32_t block, uint32_t generation) {
   WebSoundBlockDone(id, block, generation);
 }

@@ -9,6 +9,7 @@
 #include "platform/win32/win32_kernel.h"
 #include "vexo/header.h"
 #include "vexo/rects.h"
+#include "vexo/seek.h"
 #include "vexo/sound_driver.h"
 #include "vexo/sound_track.h"
 #include "vexo/vexo.h"
@@ -91,6 +92,11 @@ int PlayFrame(WebPlayer* p) {
     result |= kStepDrew;
   }
   if (v->currentFrame + 1 == v->frameCount) {
+    // Paused (a step or a jump), the last picture stays until the video goes on.
+    if (p->paused) {
+      p->atLastFrame = true;
+      return result;
+    }
     p->ended = true;
     return result | kStepEnded;
   }
@@ -138,6 +144,11 @@ int PlayerStep(WebPlayer* p) {
   if (p->ended) return kStepEnded;
   if (!p->error.empty()) return kStepStopped;
   Vexo* v = p->source.vexo;
+  if (p->atLastFrame) {
+    if (p->paused && !p->stepRequested) return 0;
+    p->ended = true;
+    return kStepEnded;
+  }
   int result = 0;
   if (p->framePending) {
     result = PlayFrame(p);
@@ -154,6 +165,7 @@ int PlayerStep(WebPlayer* p) {
 uint32_t PlayerWaitMs(WebPlayer* p) {
   const Vexo* v = p->source.vexo;
   if (p->framePending || p->ended || !p->error.empty() || v->readFailed) return 0;
+  if (p->atLastFrame && !p->paused) return 0;
   if (p->paused && !p->stepRequested) return kPausedWaitMs;
   if (v->clockTrack >= 0) {
     SoundTrack* c = v->tracks[v->clockTrack];
@@ -175,4 +187,22 @@ void PlayerKey(WebPlayer* p, int code) {
     VexoSetSoundActive(p->source.vexo, p->paused);
     p->paused = static_cast<uint8_t>(~p->paused);
   }
+}
+
+bool PlayerSeek(WebPlayer* p, uint32_t k) {
+  if (!p->error.empty()) return false;
+  Vexo* v = p->source.vexo;
+  if (p->ended && !p->paused) {
+    VexoSetSoundActive(v, 0);
+    p->paused = 0xFF;
+  }
+  p->ended = false;
+  p->atLastFrame = false;
+  if (!VexoSeekFrame(v, k)) {
+    Stop(p);
+    return false;
+  }
+  p->framePending = true;
+  p->wholePicture = true;
+  return true;
 }

@@ -18,6 +18,7 @@ struct WebPlayer {
   uint8_t paused = 0;              // 0 or 0xFF, as the player keeps it
   bool stepRequested = false;      // Enter while paused: play one frame
   bool framePending = true;        // the current frame is due and not yet played
+  bool atLastFrame = false;        // the last frame was played while paused: it ends on going on
   bool ended = false;
   std::string error;  // the one-line reason decoding stopped, or empty
 };
@@ -41,3 +42,7 @@ int PlayerStep(WebPlayer* p);
 uint32_t PlayerWaitMs(WebPlayer* p);
 // Space (pause and go on) and Enter (one frame while paused), by their key codes.
 void PlayerKey(WebPlayer* p, int code);
+// Jumps to frame k (clamped to the last frame): the next step plays it at once, paused or
+// not, and the sound goes on from its time. After the end the target shows paused, as a
+// <video> stays paused at its end. False when decoding stopped on the way (error says why).
+bool PlayerSeek(WebPlayer* p, uint32_t k);

@@ -40,6 +40,11 @@ export function makeVideos() {
   const demo = readFileSync(videos.demo);
   videos.truncated = join(dir, 'truncated.vxo');
   writeFileSync(videos.truncated, demo.subarray(0, Math.floor(demo.length * 0.3)));
+  // Sound tables intact, a run of 0xFF bytes in the video data of a late frame.
+  const damaged = Buffer.from(demo);
+  damaged.fill(0xff, Math.floor(demo.length * 0.8), Math.floor(demo.length * 0.8) + 3000);
+  videos.damaged = join(dir, 'damaged.vxo');
+  writeFileSync(videos.damaged, damaged);
   videos.garbage = join(dir, 'garbage.vxo');
   writeFileSync(videos.garbage, Buffer.from('this is not a video file, only some words in a row'.repeat(4)));
   return { dir, videos, remove: () => rmSync(dir, { recursive: true, force: true }) };
@@ -55,6 +60,17 @@ export function nativeError(path) {
     return '';
   } catch (e) {
     return e.stderr.toString().trim();
+  }
+}
+
+// Where and why the native build stops decoding a file, as `vexotool frames` says it
+// ("malformed frame N (reason)"; "" when it decodes every frame).
+export function nativeStop(path, dir) {
+  try {
+    run(['frames', path, '--out', mkdtempSync(join(dir, 'frames-')), '--format', 'ppm']);
+    return '';
+  } catch (e) {
+    return e.stderr.toString().trim().replace(`vexotool frames: ${path}: `, '');
   }
 }
 

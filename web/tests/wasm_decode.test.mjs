@@ -82,6 +82,53 @@ for (const name of decoded) {
   });
 }
 
+// The picture a step drew (RGBA on the canvas) as RGB.
+function drawnPicture(video) {
+  const size = core._vexo_width(video) * core._vexo_height(video);
+  const rgba = core.HEAPU8.subarray(core._vexo_rgba(video), core._vexo_rgba(video) + 4 * size);
+  const rgb = Buffer.alloc(3 * size);
+  for (let i = 0; i < size; ++i) rgb.set(rgba.subarray(4 * i, 4 * i + 3), 3 * i);
+  return rgb;
+}
+
+test('a jump draws its target as the native build decodes it, forward, back and past the end', () => {
+  const STEP_DREW = 1;
+  const STEP_ENDED = 2;
+  for (const name of ['demo', 'dpcm_doubled', 'rdft_interlaced']) {
+    const frames = nativeFrames(fixture.videos[name], fixture.dir);
+    const last = frames.length - 1;
+    const { file, video } = open(name);
+    try {
+      // Played up to frame 3 first, so that the first jump starts from a decoded picture.
+      for (let k = 0; k <= 3; ++k) core._vexo_step(video);
+      const jumps = [
+        [last - 2, last - 2],
+        [7, 7],
+        [0, 0],
+        [Math.floor(last / 2), Math.floor(last / 2)],
+        [last + 50, last],
+      ];
+      for (const [to, shown] of jumps) {
+        assert.equal(core._vexo_seek(video, to), 1);
+        const result = core._vexo_step(video);
+        assert.ok(result & STEP_DREW, `${name}: the jump to ${to} draws`);
+        assert.equal(core._vexo_shown_frame(video), shown);
+        assert.ok(drawnPicture(video).equals(frames[shown].rgb), `${name}: picture after the jump to ${to}`);
+        // The last frame ends the file as it does in playing.
+        assert.equal(!!(result & STEP_ENDED), shown === last, `${name}: the jump to ${to} ends the file`);
+      }
+      // After the end, a jump shows its frame, paused.
+      assert.equal(core._vexo_seek(video, 5), 1);
+      core._vexo_step(video);
+      assert.ok(drawnPicture(video).equals(frames[5].rgb));
+      assert.equal(core._vexo_paused(video), 1);
+    } finally {
+      core._vexo_close(video);
+      file.release();
+    }
+  }
+});
+
 test('damaged files: the reason vexotool gives', () => {
   for (const name of ['truncated', 'garbage']) {
     const path = fixture.videos[name];
