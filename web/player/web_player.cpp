@@ -20,6 +20,9 @@ constexpr int kKeyEnter = 13;
 constexpr int kKeySpace = 32;
 // While paused nothing comes due until a key: the page looks again this much later.
 constexpr uint32_t kPausedWaitMs = 50;
+// Of a wait, the part given at most to making pictures for seeking, and what it leaves.
+constexpr uint32_t kSeekScanSliceMs = 6;
+constexpr uint32_t kSeekScanMarginMs = 2;
 
 // The flag of the lowest track the file describes as usable, or 0.
 uint32_t ClockTrackFlag(const std::string& name) {
@@ -159,6 +162,12 @@ int PlayerStep(WebPlayer* p) {
     p->framePending = true;
     result |= kStepDue;
   }
+  // After a first jump, part of each wait makes the pictures that spare later jumps a
+  // long decode (a file that is only played pays nothing for them).
+  if (notDue && p->jumped) {
+    const uint32_t wait = PlayerWaitMs(p);
+    if (wait > kSeekScanMarginMs) VexoPrepareSeeking(v, std::min(wait - kSeekScanMarginMs, kSeekScanSliceMs));
+  }
   return result;
 }
 
@@ -204,5 +213,6 @@ bool PlayerSeek(WebPlayer* p, uint32_t k) {
   }
   p->framePending = true;
   p->wholePicture = true;
+  p->jumped = true;
   return true;
 }

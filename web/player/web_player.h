@@ -20,7 +20,8 @@ struct WebPlayer {
   bool framePending = true;        // the current frame is due and not yet played
   bool atLastFrame = false;        // the last frame was played while paused: it ends on going on
   bool ended = false;
-  std::string error;  // the one-line reason decoding stopped, or empty
+  bool jumped = false;  // a jump was made: idle time makes pictures for the next ones
+  std::string error;    // the one-line reason decoding stopped, or empty
 };
 
 // What a step did (bits of PlayerStep's answer).
