@@ -322,6 +322,7 @@ void FeedChunks(Vexo* v, bool own, bool* ahead) {
     }
 
     if (L) L = DecodeChunk(v, t, s, chunk, L, s->ringSize - queued - P);
+    FadeInRing(s, s->writePos, L);
     s->deliveredBytes += P + L;
     s->writePos = RingAdvance(s, s->writePos, L);
     s->queuedBytes.fetch_add(P + L);
