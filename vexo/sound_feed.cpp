@@ -423,6 +423,10 @@ void Rewind(Vexo* v) {
     ResetExpected(s);
     s->expectedBytes = 0;
     s->deliveredBytes = 0;
+    // The device ran dry before the flush or by it: no reason for silence later in the
+    // new pass (a request left half answered would top up its second frame).
+    s->topUpRequest = 0;
+    s->topUpSeen = 0;
   }
 }
 

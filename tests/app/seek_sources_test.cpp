@@ -121,9 +121,13 @@ void Check(const JumpCase& c) {
     int loudest = 0;
     for (long k = 0; k < 4; ++k)
       loudest = std::max(loudest, std::abs(int(capture[size_t(heard[i].captureStart + k) * 2])));
-    EXPECT_LT(loudest, eightBit ? 2048 : 600) << "run " << i << " starts without a fade";
+    // (A pass that starts again at a wrap starts as the file does.)
+    const bool wrap = heard.size() == runs.size() && c.steps[i - 1].kind == Step::kWrap;
+    if (!wrap) {
+      EXPECT_LT(loudest, eightBit ? 2048 : 600) << "run " << i << " starts without a fade";
+    }
     // What played before it stopped by the frame after the one shown at the key.
-    if (heard.size() == runs.size() && c.steps[i - 1].kind != Step::kWrap) {
+    if (heard.size() == runs.size() && !wrap) {
       const double end = double(heard[i - 1].sourceStart + heard[i - 1].captureEnd - heard[i - 1].captureStart) / spf;
       EXPECT_LE(end, runs[i - 1].to + 2.05) << "stale sound before run " << i;
     }
@@ -200,6 +204,13 @@ std::vector<JumpCase> Cases() {
     c.spec.ringFrame = true;
     c.script = {"@present 5 key Right", "@present 15 key End", "@present 30 key Escape"};
     c.steps = {By(75), kEndStep, kWrapStep};
+    cases.push_back(c);
+  }
+  {
+    JumpCase c = Make("looping twice", {kPcm}, "/L2");
+    c.spec.frames = 60;
+    c.script = {"@present 5 key End", "@present 12 key Left"};
+    c.steps = {kEndStep, kWrapStep, By(-75)};
     cases.push_back(c);
   }
   {
