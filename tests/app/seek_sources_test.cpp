@@ -169,6 +169,10 @@ std::vector<JumpCase> Cases() {
   cases.push_back(Make("rdft, most of a second ahead", {{0, SoundCodec::kRdft, 1, 16, 10}}));
   cases.push_back(
       Make("tracks 1 and 5, dct and dpcm", {{1, SoundCodec::kDct, 1, 16, 15}, {5, SoundCodec::kDpcm, 2, 16, 15}}));
+  cases.push_back(
+      Make("mixed leads, clock track ahead", {{0, SoundCodec::kPcm, 2, 16, 15}, {2, SoundCodec::kPcm, 2, 16, 0}}));
+  cases.push_back(
+      Make("mixed leads, clock track without", {{0, SoundCodec::kPcm, 2, 16, 0}, {3, SoundCodec::kDpcm, 2, 16, 15}}));
   cases.push_back(Make("preloaded", {kPcm}, "/P"));
   cases.push_back(Make("slow reading", {{0, SoundCodec::kPcm, 1, 16, 15}}, "/M300000"));
   cases.push_back(Make("directsound", {kPcm}, "/Z"));
