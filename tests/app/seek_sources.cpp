@@ -76,12 +76,13 @@ std::vector<int> ShownFrames(const PlayerRun& run, const SourceReference& refere
     frameOf.emplace(masked(rgb), int(k));
   }
   std::vector<int> frames;
-  const int w = kSourceWidth * scale, h = kSourceHeight * scale;
+  const int height = reference.frames.empty() ? 0 : int(reference.frames[0].size() / (3 * kSourceWidth));
+  const int w = kSourceWidth * scale, h = height * scale;
   for (const Present& p : run.presents) {
     if (p.width < w || p.height < h || p.label == "C" || p.rgb.empty()) continue;
     std::string rgb;
     const int left = (p.width - w) / 2, top = (p.height - h) / 2;
-    for (int y = 0; y < kSourceHeight; ++y)
+    for (int y = 0; y < height; ++y)
       for (int x = 0; x < kSourceWidth; ++x)
         rgb.append(
             reinterpret_cast<const char*>(p.rgb.data() + (size_t(top + y * scale) * p.width + left + x * scale) * 3),

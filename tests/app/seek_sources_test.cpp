@@ -103,7 +103,9 @@ void Check(const JumpCase& c) {
     text << " " << double(r.sourceStart) / spf << "(" << r.captureEnd - r.captureStart << ")";
   SCOPED_TRACE("sound runs from frames" + text.str());
   ASSERT_FALSE(heard.empty());
-  EXPECT_NEAR(double(heard[0].sourceStart), 0, 1);
+  if (c.everyRunHeard) {
+    EXPECT_NEAR(double(heard[0].sourceStart), 0, 1);
+  }
   for (size_t i = 1; i < heard.size(); ++i) {
     // The sound starts again faded in, from a target's time (a paused jump: from the
     // frame after it, the target having been shown), or from frame 0 at a wrap.
@@ -203,6 +205,22 @@ std::vector<JumpCase> Cases() {
     cases.push_back(c);
   }
   cases.push_back(Make("no sound", {}));
+  {
+    JumpCase c = Make("doubled file, ring frame, preloaded, directsound", {{0, SoundCodec::kDpcm, 2, 16, 15}}, "/P /Z");
+    c.spec.doubled = true;
+    c.spec.ringFrame = true;
+    c.script = {"@present 1 key Right", "@present 12 key Down", "@present 20 key End"};
+    c.steps = {By(75), By(-900), kEndStep};
+    c.everyRunHeard = false;  // frame 0 is left before its sound is heard
+    cases.push_back(c);
+  }
+  {
+    JumpCase c = Make("back from the last frames", {kPcm});
+    c.spec.frames = 20;
+    c.script = {"@present 19 key Left"};
+    c.steps = {By(-75)};
+    cases.push_back(c);
+  }
   {
     JumpCase c = Make("ring frame, looping", {{0, SoundCodec::kPcm, 1, 16, 15}}, "/L");
     c.spec.ringFrame = true;

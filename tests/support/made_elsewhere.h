@@ -32,6 +32,7 @@ struct SourceSpec {
   int frames = 150;
   int32_t frameRate = -6667;  // header field
   bool ringFrame = false;
+  bool doubled = false;   // stored at half height, shown with each line twice
   std::vector<int> cuts;  // frames whose picture changes everywhere (drawn whole)
   int paletteEvery = 0;   // a palette chunk (keeps, copies, new colours) in every n-th frame
   int chunkEvery = 1;     // sound chunks in every n-th frame only, each n frames long
@@ -133,6 +134,7 @@ inline std::string MakeSource(const std::string& path, const SourceSpec& spec) {
   EncodeOptions options;
   options.frameRate = spec.frameRate;
   options.ring = spec.ringFrame;
+  options.doubled = spec.doubled;
   FrameSource source;
   source.count = size_t(spec.frames);
   source.load = [&spec](size_t k, InputImage* image, std::string*) {
