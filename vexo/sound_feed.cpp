@@ -322,6 +322,7 @@ void FeedChunks(Vexo* v, bool own, bool* ahead) {
     }
 
     if (L) L = DecodeChunk(v, t, s, chunk, L, s->ringSize - queued - P);
+    FadeInRing(s, s->writePos, L);
     s->deliveredBytes += P + L;
     s->writePos = RingAdvance(s, s->writePos, L);
     s->queuedBytes.fetch_add(P + L);
@@ -422,6 +423,10 @@ void Rewind(Vexo* v) {
     ResetExpected(s);
     s->expectedBytes = 0;
     s->deliveredBytes = 0;
+    // The device ran dry before the flush or by it: no reason for silence later in the
+    // new pass (a request left half answered would top up its second frame).
+    s->topUpRequest = 0;
+    s->topUpSeen = 0;
   }
 }
 

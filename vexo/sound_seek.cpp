@@ -16,8 +16,6 @@
 namespace {
 
 constexpr uint32_t kNone = ~0u;
-// Sample frames faded in at the restart, so that sound starting mid-wave does not click.
-constexpr uint32_t kFadeFrames = 64;
 
 uint32_t Le32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -47,29 +45,6 @@ bool LoadChunkHeads(Vexo* v, VexoSeekState* s, uint32_t f, uint8_t heads[7][8]) 
     at += chunk;
   }
   return true;
-}
-
-// Fades in the first sound queued after the restart (bytes of it, from readPos).
-void FadeIn(SoundTrack* s, uint32_t bytes) {
-  const uint32_t frameBytes = SampleFrameBytes(s), channels = s->isStereo ? 2 : 1;
-  uint32_t frames = bytes / frameBytes;
-  if (frames > kFadeFrames) frames = kFadeFrames;
-  uint8_t* p = s->readPos;
-  for (uint32_t i = 0; i < frames; ++i) {
-    for (uint32_t c = 0; c < channels; ++c) {
-      if (s->is16Bit) {
-        uint8_t* lo = p;
-        uint8_t* hi = RingAdvance(s, p, 1);
-        const int32_t sample = int16_t(uint16_t(*lo | *hi << 8)) * int32_t(i) / int32_t(kFadeFrames);
-        *lo = uint8_t(sample & 0xFF);
-        *hi = uint8_t((sample >> 8) & 0xFF);
-        p = RingAdvance(s, p, 2);
-      } else {
-        *p = uint8_t(128 + (int32_t(*p) - 128) * int32_t(i) / int32_t(kFadeFrames));
-        p = RingAdvance(s, p, 1);
-      }
-    }
-  }
 }
 
 }  // namespace
@@ -121,7 +96,15 @@ void PlanSoundRestart(Vexo* v, VexoSeekState* s, uint32_t k, SoundRestart* plan)
     // The sound of frame k's time, in whole sample frames.
     uint64_t target = uint64_t(k) * track->frameBytesFx / 1024;
     target -= target % SampleFrameBytes(track);
-    if (target >= position[k]) continue;  // no sound ahead: frame k's own chunk starts it
+    if (target >= position[k]) {
+      // No sound ahead: frame k's own chunk starts it, a transform track's decoder first
+      // run over the last chunk before it.
+      uint32_t p = k;
+      while (p > 0 && position[p] == position[p - 1]) --p;
+      if (track->transformDecoder && p > 0) plan->prerollFrame[t] = p - 1;
+      if (plan->prerollFrame[t] < plan->from) plan->from = plan->prerollFrame[t];
+      continue;
+    }
     // The last frame j < k whose chunk starts at or before the target.
     uint32_t low = 0, high = k - 1;
     while (low < high) {
@@ -158,6 +141,7 @@ void StopTracksForRestart(Vexo* v) {
     s->deliveredBytes = 0;
     s->topUpRequest = 0;
     s->topUpSeen = 0;
+    s->fadeIn = 1;
     if (s->transformDecoder) s->transformDecoder->firstBlock = 1;
   }
   v->clockPending = 0;
@@ -176,9 +160,9 @@ void FeedRestartFrame(Vexo* v, const SoundRestart* plan, uint32_t f) {
     if (drop > written) drop = written;
     const bool first = queued == 0 && s->deliveredBytes == 0;
     if (first) s->readPos = RingAdvance(s, s->writePos, drop);
-    s->writePos = RingAdvance(s, s->writePos, written);
     // Faded before any service can hand it to the device.
-    if (first) FadeIn(s, written - drop);
+    FadeInRing(s, first ? s->readPos : s->writePos, written - drop);
+    s->writePos = RingAdvance(s, s->writePos, written);
     s->deliveredBytes += written - drop;
     s->queuedBytes.fetch_add(written - drop);
   }

@@ -70,6 +70,8 @@ struct SoundTrack {
   // Clock track without sound ahead: the next frame whose chunks are fed ahead of its
   // picture (0 while none are).
   uint32_t aheadNext;
+  // Started again mid-stream (a seek): the first sound fed is faded in (FadeInRing).
+  uint32_t fadeIn;
 };
 
 // Bytes of one sample frame (all channels) of a track.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -117,7 +118,7 @@ std::string MakeVideo(const std::string& path, const VideoSpec& spec) {
 
 PlayerRun RunPlayer(const std::string& args, const std::vector<std::string>& input, const std::string& environment,
                     const std::string& program) {
-  static int runs = 0;
+  static std::atomic<int> runs{0};  // runs may be made from several threads
   const std::string base = TempPath("run" + std::to_string(++runs));
   std::filesystem::create_directories(base + "/screen");
   {

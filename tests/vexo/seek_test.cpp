@@ -13,6 +13,7 @@
 #include "vexo/sound_driver.h"
 #include "vexo/sound_ring.h"
 #include "vexo/sound_track.h"
+#include "tests/support/made_elsewhere.h"
 #include "tests/support/temp_dir.h"
 #include "tools/vexotool/encode/encoder.h"
 #include "vexo/rects.h"
@@ -400,6 +401,94 @@ TEST_F(SeekSound, TracksGoOnFromTheTargetsTime) {
         }
         VexoClose(v);
       }
+    }
+  }
+}
+
+// The sound a faded-in restart plays: the first 64 sample frames of want scaled up from 0.
+std::vector<uint8_t> FadedIn(const SoundTrack* s, std::vector<uint8_t> want) {
+  const uint32_t frame = SampleFrameBytes(s), channels = s->isStereo ? 2 : 1;
+  for (size_t i = 0; i < 64 && (i + 1) * frame <= want.size(); ++i)
+    for (uint32_t c = 0; c < channels; ++c) {
+      uint8_t* p = &want[i * frame + c * (s->is16Bit ? 2 : 1)];
+      if (s->is16Bit) {
+        const int32_t v = int16_t(uint16_t(p[0] | p[1] << 8)) * int32_t(i) / 64;
+        p[0] = uint8_t(v & 0xFF);
+        p[1] = uint8_t((v >> 8) & 0xFF);
+      } else {
+        p[0] = uint8_t(128 + (int32_t(p[0]) - 128) * int32_t(i) / 64);
+      }
+    }
+  return want;
+}
+
+// Files whose sound runs ahead of the pictures by any amount or not at all, in every
+// n-th frame only, of every codec and sample format: after a jump the device plays the
+// track from the target's time on, its first 64 sample frames faded in from silence (also
+// when the restart begins with the target's own chunk, or a chunk shorter than the fade),
+// and the rest exactly as playing from the start gives it.
+TEST_F(SeekSound, FilesMadeElsewhereFadeInAndGoOnFromTheTargetsTime) {
+  const struct {
+    const char* name;
+    SourceTrack track;
+    int chunkEvery;
+  } kLayouts[] = {
+      {"pcm, no lead", {0, SoundCodec::kPcm, 1, 16, 0}, 1},
+      {"pcm 8-bit stereo, half a second ahead in every third frame", {0, SoundCodec::kPcm, 2, 8, 7}, 3},
+      {"dpcm, no lead", {0, SoundCodec::kDpcm, 2, 16, 0}, 1},
+      {"dpcm 8-bit, a second ahead", {0, SoundCodec::kDpcm, 1, 8, 15}, 1},
+      {"dct, no lead", {0, SoundCodec::kDct, 2, 16, 0}, 1},
+      {"dct, a frame ahead", {0, SoundCodec::kDct, 1, 16, 1}, 1},
+      {"rdft, no lead", {0, SoundCodec::kRdft, 1, 16, 0}, 1},
+      {"rdft, most of a second ahead in every other frame", {0, SoundCodec::kRdft, 2, 16, 12}, 2},
+  };
+  TempDir dir;
+  for (const auto& layout : kLayouts) {
+    SourceSpec spec;
+    spec.frames = 60;
+    spec.chunkEvery = layout.chunkEvery;
+    spec.tracks = {layout.track};
+    const std::string path = dir.File("elsewhere.vxo");
+    ASSERT_EQ(MakeSource(path, spec), "");
+    const std::vector<uint8_t> want = Straight(path);
+    ASSERT_GT(want.size(), 50000u) << layout.name;
+    for (const Reading& r : kReadings) {
+      SCOPED_TRACE(std::string(layout.name) + ", " + r.name);
+      Vexo* v = Open(path, r, VEXO_TRACK_0);
+      ASSERT_NE(v, nullptr);
+      for (int k = 0; k < 10; ++k) {
+        VexoDecodeFrame(v);
+        VexoAdvanceFrame(v);
+      }
+      for (uint32_t k : {40u, 3u, 25u, 0u, 59u, 31u}) {
+        SCOPED_TRACE("jump to " + std::to_string(k));
+        ASSERT_EQ(VexoSeekFrame(v, k), 1);
+        VexoServiceSound();
+        for (uint32_t f = k; f < std::min(k + 3, 60u); ++f) {
+          VexoDecodeFrame(v);
+          if (f + 1 < 60) VexoAdvanceFrame(v);
+        }
+        VexoServiceSound();
+        const SoundTrack* s = v->tracks[0];
+        uint64_t target = uint64_t(k) * s->frameBytesFx / 1024;
+        target -= target % SampleFrameBytes(s);
+        const std::vector<uint8_t>& got = device.played;
+        ASSERT_GE(got.size(), std::min<size_t>(want.size() - target, 8000));
+        // A restart at the target's own chunk starts where the chunk does, up to a sample
+        // frame before the target's time (its rounding).
+        size_t same = 0;
+        for (uint64_t before : {uint64_t{0}, uint64_t{SampleFrameBytes(s)}}) {
+          const uint64_t from = target - std::min(target, before);
+          ASSERT_LE(from + got.size(), want.size());
+          const std::vector<uint8_t> faded =
+              FadedIn(s, std::vector<uint8_t>(want.begin() + long(from), want.begin() + long(from + got.size())));
+          size_t n = 0;
+          while (n < got.size() && got[n] == faded[n]) ++n;
+          same = std::max(same, n);
+        }
+        EXPECT_EQ(same, got.size()) << "the first difference, of " << got.size() << " bytes played";
+      }
+      VexoClose(v);
     }
   }
 }
