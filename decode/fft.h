@@ -1,6 +1,11 @@
 #pragma once
 // Inverse FFTs of the transform codec, sharing one cosine table.
+#include <cfloat>
 #include <cstdint>
+
+// Every build gives the same samples only if each operation rounds to single precision (x87
+// floating point keeps wider intermediates: 32-bit x86 builds need -mfpmath=sse).
+static_assert(FLT_EVAL_METHOD == 0, "single-precision arithmetic must round each operation");
 
 // Single-precision fast Fourier transforms on one shared quarter-wave cosine table:
 // table[k] = cos(pi/2 * k / quarter) for k = 0..quarter (quarter + 1 floats). The whole

@@ -21,8 +21,10 @@ struct Request {
 // Loaded afresh at every attempt: the module answers 32 or more and its class exists.
 bool DispDibAvailable() {
   const UINT oldMode = SetErrorMode(kNoErrorBoxes);
-  char noCommandLine[2] = {0, 0};
-  const bool loaded = LoadModule("DISPDIB.DLL", noCommandLine) >= 32;
+  char noCommandLine[1] = {0};  // counted: no characters
+  WORD showCommand[2] = {2, SW_HIDE};
+  LOADPARMS32 parameters{nullptr, noCommandLine, reinterpret_cast<LPSTR>(showCommand), 0};
+  const bool loaded = LoadModule("DISPDIB.DLL", &parameters) >= 32;
   WNDCLASSA wc;
   const bool available = loaded && GetClassInfoA(GetModuleHandleA("DISPDIB.DLL"), DISPDIB_CLASS, &wc);
   SetErrorMode(oldMode);

@@ -6,7 +6,7 @@ packages=(cmake g++ clang pkg-config make libsdl2-dev libpng-dev libsndfile1-dev
           desktop-file-utils libxml2-utils man-db groff-base shared-mime-info dpkg-dev x11-utils
           libvpx-dev libopus-dev libsoxr-dev libmatroska-dev libebml-dev libwebm-dev
           emscripten chromium openbox xdotool wmctrl lintian
-          mingw-w64 libz-mingw-w64-dev googletest wine wine64 pulseaudio pulseaudio-utils sox python3)
+          mingw-w64 libz-mingw-w64-dev googletest wine wine64 wine32:i386 pulseaudio pulseaudio-utils sox python3)
 # Node.js and npm from Debian unless the machine has its own (a newer Node.js from elsewhere
 # conflicts with Debian's npm).
 command -v node >/dev/null || packages+=(nodejs)
@@ -22,6 +22,15 @@ if [ "$(id -u)" -eq 0 ] && ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sou
   done >"$sources"
   apt-get update -qq
 fi
+# wine32 (the 32-bit Windows build under Wine) comes from the i386 architecture.
+foreign=""
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  if [ "$(id -u)" -eq 0 ]; then
+    dpkg --add-architecture i386
+  else
+    foreign="dpkg --add-architecture i386 && apt-get update && "
+  fi
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -32,6 +41,6 @@ if [ "$(id -u)" -eq 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 else
   echo "Missing packages. Run as root:"
-  echo "  apt-get install -y ${missing[*]}"
+  echo "  ${foreign}apt-get install -y ${missing[*]}"
   exit 1
 fi

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test: the format check, the include graph, release build, the Windows build under Wine, the web
-# build, ASan+UBSan build, TSan build of the sound tests, the fuzzers.
+# Runs every test: the format check, the include graph, release build, the Windows builds (64- and
+# 32-bit) under Wine, the web build, ASan+UBSan build, TSan build of the sound tests, the fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -19,13 +19,23 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j"$jobs"
 ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 300
 
-step "Windows build (mingw-w64) and its tests under Wine"
+step "64-bit Windows build (mingw-w64) and its tests under Wine"
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null && command -v xdotool >/dev/null; then
-  # 64-bit only, to keep CI on two cores within its time (scripts/windows.sh builds both).
   bash scripts/windows.sh --tests --only 64
   bash tests/windows/wine_test.sh build/windows-64 build/release
 else
   echo "-- skipped: the Windows build needs mingw-w64, wine and xdotool (scripts/deps.sh installs them)"
+fi
+
+step "32-bit Windows build under Wine"
+# The two programs only (about two minutes on two cores); the test programs, which the 64-bit
+# build runs, would add one more (scripts/windows.sh --tests --only 32 builds them).
+if command -v i686-w64-mingw32-g++-posix >/dev/null && dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q "ok installed" &&
+  command -v xdotool >/dev/null; then
+  bash scripts/windows.sh --only 32
+  bash tests/windows/wine_test.sh build/windows-32 build/release
+else
+  echo "-- skipped: the 32-bit Windows build needs mingw-w64, wine32:i386 and xdotool (scripts/deps.sh installs them)"
 fi
 
 step "web build and its tests (node, headless Chromium)"

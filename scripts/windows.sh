@@ -2,7 +2,7 @@
 # Cross-builds vexoplay.exe and vexotool.exe for Windows with mingw-w64, statically linked:
 # 64-bit into build/windows-64/, 32-bit into build/windows-32/.
 #   --package   also makes vexoplay-VERSION-windows-64.zip and -32.zip in build/
-#   --tests     also builds the tests that run under Wine (64-bit only)
+#   --tests     also builds the tests that run under Wine
 #   --only 64|32  builds one of the two
 # The demo, the closing animation and the icon files come from a native build
 # (VEXO_HOST_BUILD, by default build/release; its targets demo, icon and closing_video).
@@ -67,7 +67,7 @@ build() {
   echo "-- Windows $bits-bit ($triplet)"
   build_deps "$triplet" "$prefix"
   local with_tests=OFF emulator=()
-  [ $tests = 1 ] && [ "$bits" = 64 ] && with_tests=ON emulator=(-DCMAKE_CROSSCOMPILING_EMULATOR=wine)
+  [ $tests = 1 ] && with_tests=ON emulator=(-DCMAKE_CROSSCOMPILING_EMULATOR=wine)
   cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$triplet.cmake" -DVEXO_WINDOWS_DEPS="$prefix" \
     -DVEXO_HOST_BUILD="$host" \
     -DCMAKE_BUILD_TYPE=Release -DVEXO_TESTS=$with_tests "${emulator[@]}" -DVEXO_BENCH=OFF >/dev/null

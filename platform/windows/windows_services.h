@@ -17,6 +17,14 @@
 #include "platform/windows/wing.h"
 #include "platform/windows/dispdib.h"
 
+// LoadModule's parameter block, which the system headers do not declare.
+struct LOADPARMS32 {
+  LPSTR lpEnvAddress;
+  LPSTR lpCmdLine;
+  LPSTR lpCmdShow;
+  DWORD dwReserved;
+};
+
 // The first version of the DirectSound buffer description, the one the player fills.
 #define DSBUFFERDESC_SIZE_V1 static_cast<DWORD>(sizeof(DSBUFFERDESC1))
 

@@ -76,7 +76,8 @@ TEST(WordTree, SingleLeafDecodesWithZeroBits) {
   TreeStorage* s = one.built.storage();
   for (uint32_t e : s->lookup2) ASSERT_EQ(e & 0xFF, 0u);
   ResetRecentValues(s);
-  std::vector<uint8_t> data = {0xFF};
+  // Two bytes: with one, GCC 12 for i686 warns of the reader's pair load, which that size skips.
+  std::vector<uint8_t> data = {0xFF, 0x00};
   BitReader r;
   BitReaderStart(&r, data.data(), data.size());
   WordTreeCursor c = TreeCursor(s, 2);

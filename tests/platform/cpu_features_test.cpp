@@ -55,7 +55,7 @@ TEST_F(CpuFeaturesTest, DisableAndEnable) {
   EXPECT_EQ(gProbeCalls, 1);
 }
 
-#if defined(__x86_64__)
+#if defined(__SSE2__)
 TEST_F(CpuFeaturesTest, HostProcessorHasTheVectorUnit) {
   Reset(ProbeCpuVectorUnit);
   EXPECT_EQ(DetectMmx(), 2);

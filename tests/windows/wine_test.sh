@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The Windows build under Wine: its test programs; vexotool.exe's info, frames and audio
-# byte for byte against the Linux build's on the test videos; vexoplay.exe playing the demo
-# to its end (a screenshot of the picture, the /S box shown and answered, its sound recorded
-# at the sink and matched with the track); a self-playing
-# copy made by vexotool.exe playing with DirectSound. Xvfb on a free display, a PulseAudio null sink.
-#   tests/windows/wine_test.sh WINDOWS_BUILD LINUX_BUILD
+# The Windows build under Wine, 64- or 32-bit: its test programs (when it has them);
+# vexotool.exe's info, frames and audio byte for byte against the Linux build's on the test
+# videos; vexoplay.exe playing the demo to its end (a screenshot of the picture, the /S box
+# shown and answered, its sound recorded at the sink and matched with the track); a
+# self-playing copy made by vexotool.exe playing with DirectSound. Xvfb on a free display, a
+# PulseAudio null sink.
+#   tests/windows/wine_test.sh WINDOWS_BUILD LINUX_BUILD    (build/windows-64 or build/windows-32)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 win=$(cd "$1" && pwd) linux=$(cd "$2" && pwd)
@@ -36,8 +37,12 @@ pactl info >/dev/null 2>&1 || fail "PulseAudio did not start: $(cat "$work/pulse
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineboot -i >/dev/null 2>&1
 
-echo "-- test programs"
-ctest --test-dir "$win" --output-on-failure -L windows -j"$(nproc)"
+if grep -qs '^VEXO_TESTS:BOOL=ON' "$win/CMakeCache.txt"; then
+  echo "-- test programs"
+  ctest --test-dir "$win" --output-on-failure -L windows -j"$(nproc)"
+else
+  echo "-- no test programs in this build"
+fi
 
 echo "-- vexotool.exe against the Linux vexotool"
 videos=("$linux/demo.vxo" "$linux/closing.vxo" fuzz/corpus/vexo_open/*.vxo fuzz/corpus/sound_feed/*.vxo)

@@ -36,7 +36,10 @@ class DisplayDib : public DesktopTest {
   // What the player does: load the module, find the class, open the window and begin.
   void Open(DWORD beginWord, LONG width, LONG height) {
     // Loading the module runs its entry, which registers the class.
-    ASSERT_GE(LoadModule("DISPDIB.DLL", nullptr), 32u);
+    char commandLine[1] = {0};
+    WORD show[2] = {2, 0};
+    LOADPARMS32 parameters{nullptr, commandLine, reinterpret_cast<LPSTR>(show), 0};
+    ASSERT_GE(LoadModule("DISPDIB.DLL", &parameters), 32u);
     WNDCLASSA wc;
     ASSERT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), "DisplayDibWindow", &wc));
     player_ = MakeWindow(0, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200);

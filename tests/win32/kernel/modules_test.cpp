@@ -5,6 +5,7 @@
 
 #include "platform/win32/win32_kernel.h"
 #include "platform/win32/win32_modules.h"
+#include "platform/win32/win32_process.h"
 
 namespace {
 
@@ -62,6 +63,25 @@ TEST_F(ModulesTest, MissingModulesAndEntryPoints) {
   EXPECT_EQ(GetProcAddress(kernel, "GetVersion"), nullptr);  // a handle taken before stops working too
   unsetenv("VEXO_MISSING");
   EXPECT_NE(GetProcAddress(kernel, "GetVersion"), nullptr);
+}
+
+// LoadModule reads its parameter block as the system does: a bare command line is no block.
+TEST_F(ModulesTest, LoadModuleTakesAParameterBlock) {
+  char commandLine[1] = {0};
+  WORD show[2] = {2, 0};
+  LOADPARMS32 block{nullptr, commandLine, reinterpret_cast<LPSTR>(show), 0};
+  LOADPARMS32 noShow{nullptr, commandLine, nullptr, 0};
+  struct Case {
+    const char* module;
+    LOADPARMS32* parameters;
+    DWORD answer;
+  } cases[] = {
+      {"DISPDIB.DLL", &block, 33},
+      {"NOSUCH.DLL", &block, 2},
+      {"DISPDIB.DLL", nullptr, 87},
+      {"DISPDIB.DLL", &noShow, 87},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LoadModule(c.module, c.parameters), c.answer) << c.module;
 }
 
 TEST_F(ModulesTest, ErrorModeAnswersThePreviousMode) {
