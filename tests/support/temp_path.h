@@ -4,13 +4,16 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <vector>
 
-// VEXO_BINARY_DIR/PREFIX_PID_NAME, removed with everything in it at exit.
+// VEXO_BINARY_DIR/PREFIX_PID_NAME, removed with everything in it at exit; callable from
+// several threads.
 inline std::string ProcessTempPath(const std::string& prefix, const std::string& name) {
   static struct Temporaries {
+    std::mutex lock;
     std::vector<std::string> paths;
     ~Temporaries() {
       std::error_code ec;
@@ -18,6 +21,7 @@ inline std::string ProcessTempPath(const std::string& prefix, const std::string&
     }
   } temporaries;
   std::string path = std::string(VEXO_BINARY_DIR) + "/" + prefix + "_" + std::to_string(getpid()) + "_" + name;
+  const std::lock_guard<std::mutex> hold(temporaries.lock);
   temporaries.paths.push_back(path);
   return path;
 }
