@@ -130,6 +130,11 @@ class SeekPictures : public ::testing::Test {
   static int32_t Pitch(uint32_t format) { return format ? 2 * kWidth : kWidth; }
   static size_t Bytes(uint32_t format) { return size_t(Pitch(format)) * kHeight; }
 
+  // Runs body on each variant, preloaded and ring-read, with the video opened and its
+  // output set, beside the variant's straight decode.
+  template <typename Body>
+  void ForEachVariant(Body body);
+
   TempDir dir_;
   std::string path_ = dir_.File("moving.vxo");
 };
@@ -139,6 +144,25 @@ constexpr struct {
   bool ringFrame;
   uint32_t format;
 } kVariants[] = {{"8-bit", false, 0}, {"ring frame", true, 0}, {"16-bit 5-6-5", false, 0xC0000000u}};
+
+template <typename Body>
+void SeekPictures::ForEachVariant(Body body) {
+  for (const auto& variant : kVariants) {
+    const std::string path = dir_.File(std::string(variant.name) + ".vxo");
+    ASSERT_EQ(Encode(path, variant.ringFrame, nullptr), "");
+    const std::vector<Decoded> want = Straight(path, variant.format);
+    ASSERT_EQ(want.size(), size_t(kFrames));
+    for (const Reading& r : kReadings) {
+      SCOPED_TRACE(std::string(variant.name) + ", " + r.name);
+      Vexo* v = Open(path, r);
+      ASSERT_NE(v, nullptr);
+      std::vector<uint8_t> buffer(Bytes(variant.format));
+      ASSERT_EQ(VexoSetOutputBuffer(v, 0, 0, Pitch(variant.format), kHeight, buffer.data(), variant.format), 1);
+      body(v, want, buffer, path, r, variant.format);
+      VexoClose(v);
+    }
+  }
+}
 
 // After each jump, the target and the frames after it are the straight decode's, with its
 // palette; the first decode after a jump reports the whole picture changed.
@@ -168,70 +192,57 @@ void ExpectJumpsLand(Vexo* v, const std::vector<Decoded>& want, const std::vecto
 }
 
 TEST_F(SeekPictures, JumpsLandOnTheStraightDecode) {
-  for (const auto& variant : kVariants) {
-    const std::string path = dir_.File(std::string(variant.name) + ".vxo");
-    ASSERT_EQ(Encode(path, variant.ringFrame, nullptr), "");
-    const std::vector<Decoded> want = Straight(path, variant.format);
-    ASSERT_EQ(want.size(), size_t(kFrames));
-    for (const Reading& r : kReadings) {
-      SCOPED_TRACE(std::string(variant.name) + ", " + r.name);
-      Vexo* v = Open(path, r);
-      ASSERT_NE(v, nullptr);
-      std::vector<uint8_t> buffer(Bytes(variant.format));
-      ASSERT_EQ(VexoSetOutputBuffer(v, 0, 0, Pitch(variant.format), kHeight, buffer.data(), variant.format), 1);
-      // Played up to frame 33: the snapshot before frame 30 is taken on the way.
-      for (int k = 0; k < 34; ++k) {
-        VexoDecodeFrame(v);
-        VexoAdvanceFrame(v);
-      }
-      ExpectJumpsLand(v, want, buffer);
-      VexoClose(v);
+  ForEachVariant([](Vexo* v,
+                    const std::vector<Decoded>& want,
+                    const std::vector<uint8_t>& buffer,
+                    const std::string&,
+                    const Reading&,
+                    uint32_t) {
+    // Played up to frame 33: the snapshot before frame 30 is taken on the way.
+    for (int k = 0; k < 34; ++k) {
+      VexoDecodeFrame(v);
+      VexoAdvanceFrame(v);
     }
-  }
+    ExpectJumpsLand(v, want, buffer);
+  });
 }
 
 // Pictures made ahead in idle time, a frame at a time between played frames, leave
 // playing as it was (pictures, palette, file reading, statistics) and cover the whole
 // grid; jumps from them land as from the played ones.
 TEST_F(SeekPictures, PicturesMadeAheadLeavePlayingAsItWas) {
-  for (const auto& variant : kVariants) {
-    const std::string path = dir_.File(std::string(variant.name) + ".vxo");
-    ASSERT_EQ(Encode(path, variant.ringFrame, nullptr), "");
-    const std::vector<Decoded> want = Straight(path, variant.format);
-    ASSERT_EQ(want.size(), size_t(kFrames));
-    for (const Reading& r : kReadings) {
-      SCOPED_TRACE(std::string(variant.name) + ", " + r.name);
-      Vexo* v = Open(path, r);
-      ASSERT_NE(v, nullptr);
-      std::vector<uint8_t> buffer(Bytes(variant.format));
-      ASSERT_EQ(VexoSetOutputBuffer(v, 0, 0, Pitch(variant.format), kHeight, buffer.data(), variant.format), 1);
-      int calls = 0;
-      for (uint32_t k = 0; k < 20; ++k) {
-        VexoDecodeFrame(v);
-        EXPECT_TRUE(buffer == want[k].pixels) << "frame " << k;
-        EXPECT_EQ(std::memcmp(v->palette, want[k].palette, 768), 0) << "frame " << k;
-        VexoAdvanceFrame(v);
-        for (int i = 0; i < 3; ++i) calls += VexoPrepareSeeking(v, 0);
-      }
-      EXPECT_EQ(calls, 60);  // a frame a call: the scan is at frame 60 of 120
-      while (VexoPrepareSeeking(v, 0)) {
-      }
-      EXPECT_EQ(v->seek->scan, nullptr);  // released when done
-      EXPECT_EQ(v->seek->snapshotCount, (kFrames - 1) / v->seek->interval);
-      // The same 20 frames played without the scan read the same.
-      Vexo* twin = Open(path, r);
-      ASSERT_NE(twin, nullptr);
-      VexoSetOutputBuffer(twin, 0, 0, Pitch(variant.format), kHeight, buffer.data(), variant.format);
-      for (uint32_t k = 0; k < 20; ++k) {
-        VexoDecodeFrame(twin);
-        VexoAdvanceFrame(twin);
-      }
-      EXPECT_EQ(v->bytesRead, twin->bytesRead);
-      VexoClose(twin);
-      ExpectJumpsLand(v, want, buffer);
-      VexoClose(v);
+  ForEachVariant([](Vexo* v,
+                    const std::vector<Decoded>& want,
+                    const std::vector<uint8_t>& buffer,
+                    const std::string& path,
+                    const Reading& r,
+                    uint32_t format) {
+    int calls = 0;
+    for (uint32_t k = 0; k < 20; ++k) {
+      VexoDecodeFrame(v);
+      EXPECT_TRUE(buffer == want[k].pixels) << "frame " << k;
+      EXPECT_EQ(std::memcmp(v->palette, want[k].palette, 768), 0) << "frame " << k;
+      VexoAdvanceFrame(v);
+      for (int i = 0; i < 3; ++i) calls += VexoPrepareSeeking(v, 0);
     }
-  }
+    EXPECT_EQ(calls, 60);  // a frame a call: the scan is at frame 60 of 120
+    while (VexoPrepareSeeking(v, 0)) {
+    }
+    EXPECT_EQ(v->seek->scan, nullptr);  // released when done
+    EXPECT_EQ(v->seek->snapshotCount, (kFrames - 1) / v->seek->interval);
+    // The same 20 frames played without the scan read the same.
+    Vexo* twin = Open(path, r);
+    ASSERT_NE(twin, nullptr);
+    std::vector<uint8_t> twinBuffer(buffer.size());
+    VexoSetOutputBuffer(twin, 0, 0, Pitch(format), kHeight, twinBuffer.data(), format);
+    for (uint32_t k = 0; k < 20; ++k) {
+      VexoDecodeFrame(twin);
+      VexoAdvanceFrame(twin);
+    }
+    EXPECT_EQ(v->bytesRead, twin->bytesRead);
+    VexoClose(twin);
+    ExpectJumpsLand(v, want, buffer);
+  });
 }
 
 // The scan starts at the playing position and goes back to frame 0 for what is missing
