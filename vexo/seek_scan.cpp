@@ -24,7 +24,7 @@ uint32_t FrameBufferBytes(const Vexo* v) { return v->ringStart ? v->largestFrame
 void DescribePicture(const Vexo* v, const VexoSeekState* s, SeekScan* scan) {
   OutputDescriptor* d = scan->output;
   const OutputDescriptor* out = v->output;
-  const int32_t blockBytes = 4 * int32_t(s->lineBytes / out->width);
+  const int32_t blockBytes = (s->mode & OUTPUT_MODE_16BIT) ? 8 : 4;
   const int32_t line = int32_t(s->lineBytes);
   d->valid = 1;
   d->mode = s->mode;
